@@ -1,0 +1,29 @@
+// The update procedure behind the update button: installs the language's files from the program's
+// folder into a suite program's folder, keeping each replaced file under a backup name, all or
+// nothing as far as the undo steps succeed. The window shows the message for the outcome.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/system/FileOps.h"
+
+enum class TUpdateOutcome {
+  Refused,      // not a suite program's folder, or the program's own folder: MsgNoValidExe
+  NothingToDo,  // no language files: MsgUpdateError, nothing touched
+  Installed,    // every file in place and on disk: MsgUpdateOk
+  Failed,       // stopped at a file that could not be installed and undone: MsgUpdateError
+};
+
+// currentFolder: the folder list's current folder (a trailing '/' only at a root);
+// programFolder: ProgramFolder, with its trailing '/'; languageFiles: LanguageFiles in settings
+// order. Never throws.
+TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
+                               const std::string& programFolder,
+                               const std::vector<std::string>& languageFiles);
+
+// The backup names of a target path, as the run tries them: candidate 0 is the first choice (the
+// path without its last character, then "~"), candidates 1 to 99 the numbered alternatives (the
+// path without its last three characters, then "~" and two digits). The cut never reaches into
+// the folder part: a shorter file name loses all of its characters and no more. Empty for a path
+// that does not end in a file name.
+std::string BackupCandidate(const std::string& target, int k);

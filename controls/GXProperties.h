@@ -1,0 +1,105 @@
+// The gradient, bevel and caption properties that both gradient controls carry, with the setter
+// rule they share: compare, and only on a change store the value and request a repaint.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "controls/GXTypes.h"
+#include "platform/forms/Component.h"
+#include "platform/graphics/Color.h"
+
+template <class Derived>
+class TGXProperties {
+ public:
+  uint8_t Steps() const { return steps_; }
+  // Fewer than two steps are refused without a word.
+  void SetSteps(uint8_t v) {
+    if (v < 2) return;
+    Set(steps_, v);
+  }
+  uint8_t BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(uint8_t v) { Set(bevelWidth_, v); }
+  TColor DisableColor() const { return disableColor_; }
+  void SetDisableColor(TColor v) { Set(disableColor_, v); }
+  TColor BtnHiliteClr() const { return btnHiliteClr_; }
+  void SetBtnHiliteClr(TColor v) { Set(btnHiliteClr_, v); }
+  TColor BtnShadowClr() const { return btnShadowClr_; }
+  void SetBtnShadowClr(TColor v) { Set(btnShadowClr_, v); }
+  TColor TxtHiliteClr() const { return txtHiliteClr_; }
+  void SetTxtHiliteClr(TColor v) { Set(txtHiliteClr_, v); }
+  TColor TxtShadowClr() const { return txtShadowClr_; }
+  void SetTxtShadowClr(TColor v) { Set(txtShadowClr_, v); }
+  TColor BeginColor() const { return beginColor_; }
+  void SetBeginColor(TColor v) { Set(beginColor_, v); }
+  TColor EndColor() const { return endColor_; }
+  void SetEndColor(TColor v) { Set(endColor_, v); }
+  TGradientStyle GradientStyle() const { return gradientStyle_; }
+  void SetGradientStyle(TGradientStyle v) { Set(gradientStyle_, v); }
+  TTextStyle TextStyle() const { return textStyle_; }
+  void SetTextStyle(TTextStyle v) { Set(textStyle_, v); }
+  TShadeType TextShadeType() const { return textShadeType_; }
+  void SetTextShadeType(TShadeType v) { Set(textShadeType_, v); }
+
+ protected:
+  template <class T>
+  void Set(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    static_cast<Derived*>(this)->Invalidate();
+  }
+
+  uint8_t steps_ = 2;
+  uint8_t bevelWidth_ = 0;
+  TColor disableColor_ = 0;
+  TColor btnHiliteClr_ = 0;
+  TColor btnShadowClr_ = 0;
+  TColor txtHiliteClr_ = 0;
+  TColor txtShadowClr_ = 0;
+  TColor beginColor_ = 0;
+  TColor endColor_ = 0;
+  TGradientStyle gradientStyle_ = gsNone;
+  TTextStyle textStyle_ = tsNormal;
+  TShadeType textShadeType_ = stLight;
+};
+
+// Published property entries for a class C that derives from TGXProperties<C>.
+template <class C>
+struct TGXPropInfo {
+  static TPropInfo Byte(const char* name, uint8_t (C::*get)() const, void (C::*set)(uint8_t), int64_t def) {
+    return OrdProp<C>(
+        name, TPropType::Integer, [get](C& c) { return (c.*get)(); },
+        [set](C& c, int64_t v) { (c.*set)(static_cast<uint8_t>(v)); }, def);
+  }
+  static TPropInfo Color(const char* name, TColor (C::*get)() const, void (C::*set)(TColor), int64_t def) {
+    TPropInfo p = OrdProp<C>(
+        name, TPropType::Color, [get](C& c) { return (c.*get)(); },
+        [set](C& c, int64_t v) { (c.*set)(static_cast<TColor>(v)); }, def);
+    return p;
+  }
+  static TPropInfo Bool(const char* name, bool (C::*get)() const, void (C::*set)(bool), bool def) {
+    return OrdProp<C>(
+        name, TPropType::Boolean, [get](C& c) { return (c.*get)(); }, [set](C& c, int64_t v) { (c.*set)(v != 0); },
+        def ? 1 : 0);
+  }
+  template <class E>
+  static TPropInfo Enum(const char* name, std::vector<std::string> names, E (C::*get)() const, void (C::*set)(E),
+                        E def) {
+    return EnumProp<C>(
+        name, std::move(names), [get](C& c) { return (c.*get)(); },
+        [set](C& c, int64_t v) { (c.*set)(static_cast<E>(v)); }, static_cast<int64_t>(def));
+  }
+  static TPropInfo GradientStyle(TGradientStyle def) {
+    return Enum<TGradientStyle>("GradientStyle",
+                                {"gsNone", "gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle", "gsVertCenter",
+                                 "gsHorizCenter"},
+                                &C::GradientStyle, &C::SetGradientStyle, def);
+  }
+  static TPropInfo TextStyle() {
+    return Enum<TTextStyle>("TextStyle", {"tsNormal", "tsRaised", "tsInset"}, &C::TextStyle, &C::SetTextStyle,
+                            tsRaised);
+  }
+  static TPropInfo TextShadeType() {
+    return Enum<TShadeType>("TextShadeType", {"stLight", "stHeavy"}, &C::TextShadeType, &C::SetTextShadeType,
+                            stLight);
+  }
+};

@@ -1,0 +1,85 @@
+// mirel: the suite's language-text library. Two lookup entries, each taking a text key and
+// returning the text for it or a null pointer:
+//   entry 1 (mirel_entry_1): the installed language, from "mirel.lng" beside the library;
+//   entry 2 (mirel_entry_2): the library's own English texts.
+// Returned texts belong to the library and stay valid as long as it is loaded.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mirel/LngFile.h"
+
+#define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
+
+MIREL_EXPORT const char* mirel_entry_1(const char* key);
+MIREL_EXPORT const char* mirel_entry_2(const char* key);
+
+namespace {
+
+// The folder this library was loaded from, with its trailing separator.
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&mirel_entry_1), &info) == 0 || info.dli_fname == nullptr)
+    return std::string();
+  std::string path = info.dli_fname;
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The texts of mirel.lng, read on the first lookup and kept for the library's life. A missing or
+// unreadable file gives no texts.
+const TLngTexts& LanguageTexts() {
+  static const TLngTexts texts = [] {
+    std::string folder = LibraryFolder();
+    if (folder.empty()) return TLngTexts();
+    std::ifstream in(folder + "mirel.lng", std::ios::binary);
+    if (!in) return TLngTexts();
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseLng(content);
+  }();
+  return texts;
+}
+
+struct TBuiltinText {
+  const char* key;
+  const char* text;
+};
+
+constexpr TBuiltinText kEnglish[] = {
+    {"updatemodeselectpathex", "Select the folder of the program to update"},
+    {"Afslut", "Exit"},
+    {"updatemodeupdate", "Update"},
+    {"updatemodemessageerrorupdatesettings",
+     "The settings file orvalet.ini is missing or invalid. The program will close."},
+    {"updatemodemessageupdateok", "The language has been installed."},
+    {"updatemodemessageerrorupdating",
+     "The language could not be installed. The files have been restored."},
+    {"updatemodemessageexenotrunningandlocal",
+     "Make sure the program to update is not running and is installed on this computer."},
+    {"updatemodemessagenovalidexefound",
+     "The selected folder does not hold a program of the suite, or it is this program's own "
+     "folder."},
+};
+
+}  // namespace
+
+const char* mirel_entry_1(const char* key) {
+  if (key == nullptr) return nullptr;
+  try {
+    const TLngTexts& texts = LanguageTexts();
+    auto found = texts.find(key);
+    return found == texts.end() ? nullptr : found->second.c_str();
+  } catch (...) {
+    return nullptr;  // no exception leaves the library
+  }
+}
+
+const char* mirel_entry_2(const char* key) {
+  if (key == nullptr) return nullptr;
+  for (const TBuiltinText& entry : kEnglish)
+    if (std::strcmp(entry.key, key) == 0) return entry.text;
+  return nullptr;
+}

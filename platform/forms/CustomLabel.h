@@ -1,0 +1,51 @@
+// TCustomLabel: the platform's windowless caption label.
+#pragma once
+#include "platform/forms/Control.h"
+
+enum TTextLayout : uint8_t { tlTop, tlCenter, tlBottom };
+
+class TCustomLabel : public TGraphicControl {
+ public:
+  explicit TCustomLabel(TComponent* owner);
+
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment a);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  TTextLayout Layout() const { return layout_; }
+  void SetLayout(TTextLayout v);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool v);
+  TWinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* c) { focusControl_ = c; }
+
+  // The label's own drawing: its colour unless transparent, and the caption.
+  void Paint() override;
+
+  static TPropInfo AlignmentProp();
+  static TPropInfo AutoSizeProp();
+  static TPropInfo LayoutProp();
+  static TPropInfo WordWrapProp();
+  static TPropInfo TransparentProp();
+  static TPropInfo ShowAccelCharProp();
+  static TPropInfo FocusControlProp();
+
+ protected:
+  void CMTextChanged(TMessage& m) override;
+  void CMFontChanged(TMessage& m) override;
+  // Sizes the label to its caption while AutoSize is on.
+  void AdjustBounds();
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  bool autoSize_ = true;
+  TTextLayout layout_ = tlTop;
+  bool wordWrap_ = false;
+  bool transparent_ = false;
+  bool showAccelChar_ = true;
+  TWinControl* focusControl_ = nullptr;
+};

@@ -1,0 +1,179 @@
+#include "platform/screen/headless/HeadlessScreen.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+THeadlessScreen::THeadlessScreen(int width, int height) : width_(width), height_(height) {}
+THeadlessScreen::~THeadlessScreen() = default;
+
+TWindowHandle THeadlessScreen::CreateWindow(const TWindowParams& params) {
+  auto w = std::make_unique<TWindow>();
+  w->Params = params;
+  w->Title = params.Title;
+  int left = params.Left, top = params.Top;
+  if (params.Place == TWindowParams::Placement::CenterScreen) {
+    left = (width_ - params.ClientWidth) / 2;
+    top = (height_ - params.ClientHeight) / 2;
+  } else if (params.Place == TWindowParams::Placement::CenterOwner && windows_.count(params.Owner)) {
+    const TRect& o = windows_[params.Owner]->Bounds;
+    left = o.Left + (o.Width() - params.ClientWidth) / 2;
+    top = o.Top + (o.Height() - params.ClientHeight) / 2;
+  }
+  w->Bounds = {left, top, left + params.ClientWidth, top + params.ClientHeight};
+  w->Picture.SetSize(params.ClientWidth, params.ClientHeight);
+  TWindowHandle h = next_++;
+  windows_[h] = std::move(w);
+  return h;
+}
+
+void THeadlessScreen::DestroyWindow(TWindowHandle w) {
+  windows_.erase(w);
+  if (focus_ == w) focus_ = 0;
+  // Input queued for a window that is gone goes nowhere.
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [w](const TScreenEvent& e) { return e.Window == w; }),
+               queue_.end());
+}
+
+void THeadlessScreen::ShowWindow(TWindowHandle w, bool visible) {
+  if (auto it = windows_.find(w); it != windows_.end()) it->second->Visible = visible;
+}
+
+void THeadlessScreen::SetTitle(TWindowHandle w, const std::string& title) {
+  if (auto it = windows_.find(w); it != windows_.end()) it->second->Title = title;
+}
+
+void THeadlessScreen::SetActions(TWindowHandle w, const TWindowActions& actions) {
+  if (auto it = windows_.find(w); it != windows_.end()) it->second->Actions = actions;
+}
+
+void THeadlessScreen::SetIcon(TWindowHandle w, const TBitmap& icon) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  auto copy = std::make_unique<TBitmap>();
+  copy->SetSize(icon.Width(), icon.Height());
+  std::copy(icon.Data(), icon.Data() + static_cast<size_t>(icon.Width()) * icon.Height(), copy->Data());
+  it->second->Icon = std::move(copy);
+}
+
+void THeadlessScreen::SetFocus(TWindowHandle w) {
+  if (windows_.count(w)) focus_ = w;
+}
+
+void THeadlessScreen::Present(TWindowHandle w, const TBitmap& picture, const TRect& area) {
+  auto it = windows_.find(w);
+  if (it == windows_.end()) return;
+  TBitmap& dst = it->second->Picture;
+  if (dst.Width() != picture.Width() || dst.Height() != picture.Height()) {
+    dst.SetSize(picture.Width(), picture.Height());
+  }
+  TRect r = IntersectRect(area, {0, 0, picture.Width(), picture.Height()});
+  for (int y = r.Top; y < r.Bottom; ++y)
+    std::copy(picture.Scanline(y) + r.Left, picture.Scanline(y) + r.Right, dst.Scanline(y) + r.Left);
+  it->second->Presents++;
+}
+
+TRect THeadlessScreen::WindowBounds(TWindowHandle w) {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? TRect{} : it->second->Bounds;
+}
+
+bool THeadlessScreen::NextEvent(TScreenEvent& event, int64_t timeoutMs) {
+  if (queue_.empty() && OnIdle) OnIdle(*this);
+  if (!queue_.empty()) {
+    event = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+  if (timeoutMs < 0) throw std::runtime_error("headless screen: the program waits for input that no test gives");
+  now_ += timeoutMs;
+  return false;
+}
+
+const THeadlessScreen::TWindow* THeadlessScreen::Window(TWindowHandle w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::vector<TWindowHandle> THeadlessScreen::Windows() const {
+  std::vector<TWindowHandle> list;
+  for (const auto& [h, w] : windows_) list.push_back(h);
+  return list;
+}
+
+TWindowHandle THeadlessScreen::Dialog() const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (it->second->Params.Dialog && it->second->Visible) return it->first;
+  return 0;
+}
+
+TWindowHandle THeadlessScreen::MainWindow() const {
+  for (const auto& [h, w] : windows_)
+    if (!w->Params.Dialog && w->Visible) return h;
+  return 0;
+}
+
+void THeadlessScreen::MouseDown(TWindowHandle w, int x, int y, TMouseButton b, TShiftState s) {
+  TScreenEvent e;
+  e.Kind = TScreenEventKind::MouseDown;
+  e.Window = w;
+  e.X = x;
+  e.Y = y;
+  e.Button = b;
+  e.Shift = s;
+  e.Time = now_;
+  queue_.push_back(e);
+}
+
+void THeadlessScreen::MouseUp(TWindowHandle w, int x, int y, TMouseButton b, TShiftState s) {
+  TScreenEvent e;
+  e.Kind = TScreenEventKind::MouseUp;
+  e.Window = w;
+  e.X = x;
+  e.Y = y;
+  e.Button = b;
+  e.Shift = s;
+  e.Time = now_;
+  queue_.push_back(e);
+}
+
+void THeadlessScreen::KeyDown(TWindowHandle w, uint16_t key, TShiftState s, uint8_t ch, bool repeat) {
+  TScreenEvent e;
+  e.Kind = TScreenEventKind::KeyDown;
+  e.Window = w;
+  e.Key = key;
+  e.Shift = s;
+  e.Char = ch;
+  e.Repeat = repeat;
+  e.Time = now_;
+  queue_.push_back(e);
+}
+
+void THeadlessScreen::KeyUp(TWindowHandle w, uint16_t key, TShiftState s) {
+  TScreenEvent e;
+  e.Kind = TScreenEventKind::KeyUp;
+  e.Window = w;
+  e.Key = key;
+  e.Shift = s;
+  e.Time = now_;
+  queue_.push_back(e);
+}
+
+uint8_t THeadlessScreen::CharOfKey(uint16_t key, TShiftState s) {
+  if (s & (ssCtrl | ssAlt)) return 0;
+  switch (key) {
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_TAB: return 9;
+    case VK_BACK: return 8;
+    case VK_SPACE: return ' ';
+    default: break;
+  }
+  if (key >= 'A' && key <= 'Z') return static_cast<uint8_t>((s & ssShift) ? key : key + 32);
+  if (key >= '0' && key <= '9') return static_cast<uint8_t>(key);
+  return 0;
+}
+
+void THeadlessScreen::Key(uint16_t key, TShiftState s) {
+  KeyDown(focus_, key, s, CharOfKey(key, s));
+  KeyUp(focus_, key, s);
+}

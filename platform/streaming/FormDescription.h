@@ -1,0 +1,38 @@
+// Form descriptions: the text form of components and their published properties.
+//
+//   object Lheader: TLabelGX
+//     Left = 7
+//     Caption = 'It''s here'
+//     Font.Style = [fsBold]
+//     OnClick = LheaderClick
+//   end
+//
+// A value equal to its property's stored default is left out when writing; reading applies each
+// value through the property's setter, in the order written.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+class TComponent;
+class TWinControl;
+
+class EFormDescriptionError : public std::runtime_error {
+ public:
+  EFormDescriptionError(int line, const std::string& what);
+  int Line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// Reads a description whose outer object is root itself (a form): its properties are applied to
+// root and the objects inside are created, owned by root, placed on the windowed control that
+// encloses them, and bound to root's published fields of the same name.
+void ReadComponent(const std::string& text, TComponent& root);
+
+// Reads a description of one new component of a registered class, owned by owner and placed on
+// parent when it is a control.
+TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TWinControl* parent);
+
+// Writes a component with its stored properties and, for a root, the components it owns.
+std::string WriteComponent(TComponent& component);

@@ -1,0 +1,374 @@
+// The update procedure over real folders: which folders it refuses, how it names backups, how it
+// keeps old files when backup names collide, and how it undoes a run that fails.
+#include <gtest/gtest.h>
+
+#include "tests/install/InstallKit.h"
+
+using namespace installkit;
+
+namespace {
+
+std::string New(const std::string& name) { return "new " + name; }
+
+// Names of the numbered alternatives from..to of a prefix, each with the given content.
+void AddNumbered(TFolderState& state, const std::string& prefix, int from, int to,
+                 const std::string& content) {
+  for (int k = from; k <= to; ++k) state[prefix + "~" + (k < 10 ? "0" : "") + std::to_string(k)] = content;
+}
+
+std::set<std::string> NumberedNames(const std::string& prefix, int from, int to) {
+  TFolderState state;
+  AddNumbered(state, prefix, from, to, "");
+  std::set<std::string> names;
+  for (const auto& [name, content] : state) names.insert(name);
+  return names;
+}
+
+// The language's files in the program's folder, the given state in the suite folder (with its
+// program file), and a run over it.
+struct TRun {
+  TTree tree;
+  TDiskFileOps disk;
+  TFaultyOps ops{disk};
+  TFolderState outsideBefore;
+
+  TRun(const TFolderState& suite, const std::vector<std::string>& files,
+       const std::set<std::string>& undeletable = {}) {
+    WriteFile(tree.suite() / "lomra.exe", "program");
+    for (const auto& [name, content] : suite) WriteFile(tree.suite() / name, content);
+    for (const std::string& name : files) WriteFile(tree.prog() / name, New(fs::path(name).filename()));
+    for (const std::string& name : undeletable) ops.undeletable.insert((tree.suite() / name).string());
+    outsideBefore = tree.Outside();
+  }
+
+  TUpdateOutcome Install(const std::vector<std::string>& files) {
+    return InstallLanguage(ops, tree.suiteFolder(), tree.progFolder(), files);
+  }
+
+  TFolderState Suite() const {
+    TFolderState state = Snapshot(tree.suite());
+    state.erase("lomra.exe");
+    return state;
+  }
+
+  std::vector<std::string> Copied() const {
+    std::vector<std::string> names;
+    for (const TCall& call : ops.calls)
+      if (call.op == TOp::CopyNew) names.push_back(fs::path(call.second).filename());
+    return names;
+  }
+};
+
+struct TBackupCase {
+  const char* what;
+  TFolderState before;                // the suite folder, its program file aside
+  std::set<std::string> undeletable;  // names in it that cannot be deleted
+  std::vector<std::string> files;
+  TUpdateOutcome outcome;
+  TFolderState after;
+  std::vector<std::string> copied;    // the copies the run made, in order
+};
+
+std::vector<TBackupCase> BackupCases() {
+  std::vector<TBackupCase> cases;
+  cases.push_back({"new file: copied in, stale first-choice backup deleted",
+                   {{"texts.la~", "stale"}}, {}, {"texts.lan"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}}, {"texts.lan"}});
+  cases.push_back({"replaced file kept under the first choice",
+                   {{"texts.lan", "old"}}, {}, {"texts.lan"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", "old"}}, {"texts.lan"}});
+  cases.push_back({"undeletable first choice: alternative 01",
+                   {{"texts.lan", "old"}, {"texts.la~", "stale"}}, {"texts.la~"}, {"texts.lan"},
+                   TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", "stale"}, {"texts.~01", "old"}},
+                   {"texts.lan"}});
+  {
+    TBackupCase c{"first choice and 01 to 98 undeletable, 99 deletable: alternative 99",
+                  {{"texts.lan", "old"}, {"texts.la~", "stale"}}, NumberedNames("texts.", 1, 98),
+                  {"texts.lan"}, TUpdateOutcome::Installed, {}, {"texts.lan"}};
+    c.undeletable.insert("texts.la~");
+    AddNumbered(c.before, "texts.", 1, 99, "stale");
+    c.after = c.before;
+    c.after["texts.lan"] = New("texts.lan");
+    c.after["texts.~99"] = "old";
+    cases.push_back(c);
+  }
+  {
+    TBackupCase c{"no backup name free: that file fails, the earlier one is undone",
+                  {{"first.txt", "old first"}, {"texts.lan", "old"}, {"texts.la~", "stale"}},
+                  NumberedNames("texts.", 1, 99), {"first.txt", "texts.lan"},
+                  TUpdateOutcome::Failed, {}, {"first.txt"}};
+    c.undeletable.insert("texts.la~");
+    AddNumbered(c.before, "texts.", 1, 99, "stale");
+    c.after = c.before;
+    cases.push_back(c);
+  }
+  // Backup names that collide: every file that stood there keeps its content.
+  cases.push_back({"two names share their first choice",
+                   {{"texts.lan", "old lan"}, {"texts.lax", "old lax"}}, {},
+                   {"texts.lan", "texts.lax"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.lax", New("texts.lax")},
+                    {"texts.la~", "old lan"}, {"texts.~01", "old lax"}},
+                   {"texts.lan", "texts.lax"}});
+  cases.push_back({"shared first choice held by a stale backup",
+                   {{"texts.lan", "old lan"}, {"texts.lax", "old lax"}, {"texts.la~", "stale"}}, {},
+                   {"texts.lan", "texts.lax"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.lax", New("texts.lax")},
+                    {"texts.la~", "old lan"}, {"texts.~01", "old lax"}},
+                   {"texts.lan", "texts.lax"}});
+  cases.push_back({"a backup name is a later file's target",
+                   {{"texts.lan", "old lan"}, {"texts.la~", "old la~"}}, {},
+                   {"texts.lan", "texts.la~"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", New("texts.la~")},
+                    {"texts.~01", "old lan"}, {"texts.~02", "old la~"}},
+                   {"texts.lan", "texts.la~"}});
+  cases.push_back({"a backup name is an earlier file's target",
+                   {{"texts.lan", "old lan"}, {"texts.la~", "old la~"}}, {},
+                   {"texts.la~", "texts.lan"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", New("texts.la~")},
+                    {"texts.~01", "old la~"}, {"texts.~02", "old lan"}},
+                   {"texts.la~", "texts.lan"}});
+  cases.push_back({"a name ending in ~ is its own first choice",
+                   {{"notes~", "old"}}, {}, {"notes~"}, TUpdateOutcome::Installed,
+                   {{"notes~", New("notes~")}, {"not~01", "old"}}, {"notes~"}});
+  cases.push_back({"a backup name differing from a target only in case",
+                   {{"texts.lan", "old lan"}, {"TEXTS.LA~", "old LA~"}}, {},
+                   {"texts.lan", "TEXTS.LA~"}, TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"TEXTS.LA~", New("TEXTS.LA~")},
+                    {"texts.~01", "old lan"}, {"TEXTS.~02", "old LA~"}},
+                   {"texts.lan", "TEXTS.LA~"}});
+  cases.push_back({"a name listed twice is installed once",
+                   {{"texts.lan", "old"}}, {}, {"texts.lan", "texts.lan"},
+                   TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", "old"}}, {"texts.lan"}});
+  cases.push_back({"one name spelt two ways is installed once",
+                   {{"texts.lan", "old"}}, {}, {"texts.lan", "./texts.lan"},
+                   TUpdateOutcome::Installed,
+                   {{"texts.lan", New("texts.lan")}, {"texts.la~", "old"}}, {"texts.lan"}});
+  cases.push_back({"short names: the alternatives stay inside the folder",
+                   {{"a", "old a"}, {"ab", "old ab"}, {"~", "stale"}}, {"~"}, {"a", "ab"},
+                   TUpdateOutcome::Installed,
+                   {{"a", New("a")}, {"ab", New("ab")}, {"~", "stale"}, {"~01", "old a"},
+                    {"a~", "old ab"}},
+                   {"a", "ab"}});
+  return cases;
+}
+
+TEST(InstallBackups, NamesAndCollisionsKeepEveryOldFile) {
+  for (const TBackupCase& c : BackupCases()) {
+    SCOPED_TRACE(c.what);
+    TRun run(c.before, c.files, c.undeletable);
+    EXPECT_EQ(OutcomeName(run.Install(c.files)), OutcomeName(c.outcome)) << Describe(run.ops.calls);
+    EXPECT_EQ(run.Suite(), c.after) << Describe(run.ops.calls);
+    EXPECT_EQ(run.tree.Outside(), run.outsideBefore);
+    EXPECT_EQ(run.Copied(), c.copied);
+  }
+}
+
+TEST(InstallBackups, FormsOfTheBackupNames) {
+  EXPECT_EQ(BackupCandidate("/s/texts.lan", 0), "/s/texts.la~");
+  EXPECT_EQ(BackupCandidate("/s/texts.lan", 1), "/s/texts.~01");
+  EXPECT_EQ(BackupCandidate("/s/texts.lan", 99), "/s/texts.~99");
+  EXPECT_EQ(BackupCandidate("/s/ab", 0), "/s/a~");
+  EXPECT_EQ(BackupCandidate("/s/ab", 7), "/s/~07");
+  EXPECT_EQ(BackupCandidate("/s/a", 12), "/s/~12");
+  EXPECT_EQ(BackupCandidate("/s/", 0), "");
+  EXPECT_EQ(BackupCandidate("/s/x.lan", 100), "");
+}
+
+// Which folders the run refuses, and that a refused run touches nothing.
+TEST(InstallRecognition, RefusesAllButASuiteFolderNotItsOwn) {
+  struct TCase {
+    const char* what;
+    std::function<std::string(TTree&)> prepare;  // returns the folder list's current folder
+    TUpdateOutcome outcome;
+  };
+  const std::vector<TCase> cases = {
+      {"own folder holding a program file",
+       [](TTree& t) { WriteFile(t.prog() / "alvor.exe", "p"); return t.prog().string(); },
+       TUpdateOutcome::Refused},
+      {"own folder without a program file", [](TTree& t) { return t.prog().string(); },
+       TUpdateOutcome::Refused},
+      {"own folder as the list shows it with its separator",
+       [](TTree& t) { WriteFile(t.prog() / "kvist.exe", "p"); return t.progFolder(); },
+       TUpdateOutcome::Refused},
+      {"a folder differing from the own folder only in case",
+       [](TTree& t) {
+         fs::create_directory(t.root() / "PROG");
+         WriteFile(t.root() / "PROG" / "lomra.exe", "p");
+         return (t.root() / "PROG").string();
+       },
+       TUpdateOutcome::Refused},
+      {"none of the twelve",
+       [](TTree& t) { WriteFile(t.suite() / "readme.txt", "r"); return t.suiteFolder(); },
+       TUpdateOutcome::Refused},
+      {"a subfolder named like a program file",
+       [](TTree& t) { fs::create_directory(t.suite() / "alvor.exe"); return t.suiteFolder(); },
+       TUpdateOutcome::Refused},
+      {"a program name in other case",
+       [](TTree& t) { WriteFile(t.suite() / "LOMRA.EXE", "p"); return t.suiteFolder(); },
+       TUpdateOutcome::Refused},
+      {"only the last of the twelve",
+       [](TTree& t) { WriteFile(t.suite() / "lomra.exe", "p"); return t.suiteFolder(); },
+       TUpdateOutcome::Installed},
+      {"the first of the twelve",
+       [](TTree& t) { WriteFile(t.suite() / "alvor.exe", "p"); return t.suiteFolder(); },
+       TUpdateOutcome::Installed},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTree tree;
+    WriteFile(tree.prog() / "texts.lan", "new");
+    const std::string current = c.prepare(tree);
+    const TFolderState before = Snapshot(tree.root());
+    TDiskFileOps disk;
+    TFaultyOps ops(disk);
+    const TUpdateOutcome outcome =
+        InstallLanguage(ops, current, tree.progFolder(), {"texts.lan"});
+    EXPECT_EQ(OutcomeName(outcome), OutcomeName(c.outcome));
+    if (c.outcome == TUpdateOutcome::Refused) {
+      EXPECT_EQ(Snapshot(tree.root()), before);
+      for (const TCall& call : ops.calls) EXPECT_EQ(call.op, TOp::Exists) << call.first;
+    }
+  }
+}
+
+TEST(InstallRecognition, EmptyListTouchesNothing) {
+  TRun run({{"texts.lan", "old"}}, {});
+  const TFolderState before = run.Suite();
+  EXPECT_EQ(run.Install({}), TUpdateOutcome::NothingToDo);
+  EXPECT_EQ(run.Suite(), before);
+  for (const TCall& call : run.ops.calls) EXPECT_EQ(call.op, TOp::Exists);
+}
+
+// A whole file system in memory, to run over paths that a test may not write (the root).
+class TMemoryFileOps : public IFileOps {
+ public:
+  std::map<std::string, std::string> files;
+  std::vector<std::string> paths;  // every path handed to any call
+
+  bool FileExists(const std::string& path) override {
+    paths.push_back(path);
+    return files.count(path) != 0;
+  }
+  bool DeleteFile(const std::string& path) override {
+    paths.push_back(path);
+    return files.erase(path) != 0;
+  }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    paths.push_back(from);
+    paths.push_back(to);
+    if (files.count(from) == 0 || files.count(to) != 0) return false;
+    files[to] = files[from];
+    files.erase(from);
+    return true;
+  }
+  bool CopyFile(const std::string& source, const std::string& target) override {
+    paths.push_back(source);
+    paths.push_back(target);
+    if (files.count(source) == 0) return false;
+    files[target] = files[source];
+    return true;
+  }
+  bool CopyToNewFile(const std::string& source, const std::string& target) override {
+    return files.count(target) == 0 && CopyFile(source, target);
+  }
+  bool Flush() override { return true; }
+};
+
+TEST(InstallRecognition, RootTakesNoSecondSeparator) {
+  TMemoryFileOps ops;
+  ops.files = {{"/lomra.exe", "p"}, {"/texts.lan", "old"}, {"/opt/orvalet/texts.lan", "new"}};
+  EXPECT_EQ(InstallLanguage(ops, "/", "/opt/orvalet/", {"texts.lan"}), TUpdateOutcome::Installed);
+  EXPECT_EQ(ops.paths.front(), "/alvor.exe");
+  for (const std::string& path : ops.paths) EXPECT_EQ(path.find("//"), std::string::npos) << path;
+  const std::map<std::string, std::string> expected = {
+      {"/lomra.exe", "p"}, {"/texts.lan", "new"}, {"/texts.la~", "old"},
+      {"/opt/orvalet/texts.lan", "new"}};
+  EXPECT_EQ(ops.files, expected);
+}
+
+// Five files, of which the first, third and fourth stand in the folder already.
+class InstallFiveFiles : public testing::TestWithParam<bool> {
+ protected:
+  const std::vector<std::string> files_ = {"one.lan", "two.lan", "three.lan", "four.lan",
+                                           "five.lan"};
+  const TFolderState before_ = {
+      {"one.lan", "old one"}, {"three.lan", "old three"}, {"four.lan", "old four"},
+      {"five.la~", "stale five"}};
+  TRun run_{before_, files_};
+
+  void SetUp() override { run_.ops.throwOnFault = GetParam(); }
+  std::string In(const std::string& name) const { return (run_.tree.suite() / name).string(); }
+
+  // The calls after the faulted one.
+  std::vector<std::pair<TOp, std::string>> After() const {
+    std::vector<std::pair<TOp, std::string>> tail;
+    bool seen = false;
+    for (const TCall& call : run_.ops.calls) {
+      if (seen) tail.emplace_back(call.op, call.first + (call.second.empty() ? "" : " -> " + call.second));
+      seen = seen || call.faulted;
+    }
+    return tail;
+  }
+  void ExpectLaterFilesUntouched() const {
+    for (const TCall& call : run_.ops.calls)
+      for (const std::string& path : {call.first, call.second})
+        EXPECT_TRUE(path.find("/four.") == std::string::npos && path.find("/five.") == std::string::npos &&
+                    path.find("/fiv") == std::string::npos) << path;
+  }
+};
+
+TEST_P(InstallFiveFiles, ThirdCopyFailing) {
+  run_.ops.failIf = [this](const TCall& call) {
+    return call.op == TOp::CopyNew && call.second == In("three.lan");
+  };
+  EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Failed);
+  const std::vector<std::pair<TOp, std::string>> expected = {
+      {TOp::Rename, In("three.la~") + " -> " + In("three.lan")},
+      {TOp::Delete, In("two.lan")},
+      {TOp::Delete, In("one.lan")},
+      {TOp::Rename, In("one.la~") + " -> " + In("one.lan")},
+      {TOp::Flush, ""}};
+  EXPECT_EQ(After(), expected) << Describe(run_.ops.calls);
+  EXPECT_EQ(run_.Suite(), before_);
+  EXPECT_EQ(run_.tree.Outside(), run_.outsideBefore);
+  ExpectLaterFilesUntouched();
+}
+
+TEST_P(InstallFiveFiles, FirstCopyFailing) {
+  run_.ops.failIf = [this](const TCall& call) {
+    return call.op == TOp::CopyNew && call.second == In("one.lan");
+  };
+  EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Failed);
+  const std::vector<std::pair<TOp, std::string>> expected = {
+      {TOp::Rename, In("one.la~") + " -> " + In("one.lan")}, {TOp::Flush, ""}};
+  EXPECT_EQ(After(), expected) << Describe(run_.ops.calls);
+  EXPECT_EQ(run_.Suite(), before_);
+}
+
+TEST_P(InstallFiveFiles, FlushFailingUndoesTheWholeRun) {
+  run_.ops.failIf = [](const TCall& call) { return call.op == TOp::Flush; };
+  EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Failed);
+  EXPECT_EQ(run_.Suite(), (TFolderState{{"one.lan", "old one"}, {"three.lan", "old three"},
+                                        {"four.lan", "old four"}}));
+}
+
+TEST_P(InstallFiveFiles, AllSucceeding) {
+  EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Installed);
+  TFolderState after;
+  for (const std::string& name : files_) after[name] = New(name);
+  after["one.la~"] = "old one";
+  after["three.la~"] = "old three";
+  after["four.la~"] = "old four";
+  EXPECT_EQ(run_.Suite(), after);
+  ASSERT_FALSE(run_.ops.calls.empty());
+  EXPECT_EQ(run_.ops.calls.back().op, TOp::Flush);
+  int flushes = 0;
+  for (const TCall& call : run_.ops.calls) flushes += call.op == TOp::Flush;
+  EXPECT_EQ(flushes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultAsFalseOrThrown, InstallFiveFiles, testing::Bool());
+
+}  // namespace
