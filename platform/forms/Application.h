@@ -17,6 +17,8 @@ class TApplication {
 
   void Initialize() {}
   std::string Title;
+  // The full file name of the running program; the program start sets it.
+  std::string ExeName;
   IScreen& Screen() { return *screen_; }
 
   // Creates a form owned by the application; the first one becomes the main form.

@@ -61,6 +61,14 @@ bool EllipseRow(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t py, int6
   return lo <= hi;
 }
 
+// Canvas rectangle to bitmap coordinates, saturated to the int range.
+TRect ToBitmap(int64_t l, int64_t t, int64_t r, int64_t b, TPoint origin) {
+  auto clampInt = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return TRect{clampInt(l + origin.X), clampInt(t + origin.Y), clampInt(r + origin.X), clampInt(b + origin.Y)};
+}
+
 }  // namespace
 
 // ---- TCanvas ---------------------------------------------------------------------------------
@@ -93,14 +101,6 @@ void TCanvas::FillBitmapRect(TRect r, uint32_t px) {
   const TRect d = IntersectRect(r, DrawableRect());
   if (d.IsEmpty()) return;
   for (int y = d.Top; y < d.Bottom; ++y) std::fill(target_->Scanline(y) + d.Left, target_->Scanline(y) + d.Right, px);
-}
-
-// Canvas rectangle to bitmap coordinates, saturated to the int range.
-static TRect ToBitmap(int64_t l, int64_t t, int64_t r, int64_t b, TPoint origin) {
-  auto clampInt = [](int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  return TRect{clampInt(l + origin.X), clampInt(t + origin.Y), clampInt(r + origin.X), clampInt(b + origin.Y)};
 }
 
 void TCanvas::FillRect(const TRect& r) {

@@ -24,6 +24,8 @@ struct TFontStyles {
   bool operator==(const TFontStyles&) const = default;
 };
 
+// Lines are drawn one pixel wide whatever Width holds; dotted and dashed pens leave the pixels
+// between their dashes untouched.
 class TPen {
  public:
   TColor Color = clBlack;

@@ -7,8 +7,8 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
-#include <mutex>
 #include <tuple>
 
 #include "platform/graphics/Canvas.h"
@@ -35,7 +35,12 @@ int RoundedPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >
 // Finds the font file for a family and style; an absent family falls back to the sans face.
 bool ResolveFont(const std::string& family, bool bold, bool italic, std::string& file, int& index,
                  bool& synthBold) {
-  static bool initialised = FcInit();
+  // fontconfig's configuration lives until exit; FcFini then frees it (leak checkers see no loss).
+  static const bool initialised = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
   if (!initialised) return false;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
@@ -146,12 +151,10 @@ int Face::Width(const std::vector<uint32_t>& codePoints) {
 }
 
 Face* FaceFor(const TFont& font) {
-  static std::mutex mutex;
   static std::map<FaceKey, std::unique_ptr<Face>> faces;
   const bool bold = font.Style.Contains(fsBold);
   const bool italic = font.Style.Contains(fsItalic);
   const FaceKey key{font.Name, bold, italic, font.Height};
-  std::lock_guard<std::mutex> lock(mutex);
   auto found = faces.find(key);
   if (found != faces.end()) return found->second.get();
   std::string file;

@@ -51,7 +51,8 @@ class Face {
 };
 
 // The face for a font's name, style and height, opened once and kept for the program's life;
-// null when no usable font is installed.
+// null when no usable font is installed. Faces and their glyph caches belong to the window's
+// thread: drawing happens there only.
 Face* FaceFor(const TFont& font);
 
 // The characters of an 8-bit string read as UTF-8; each byte that does not start a valid

@@ -170,7 +170,7 @@ struct TFixup {
 
 class TReader {
  public:
-  explicit TReader(const std::string& text) : p_(text) {}
+  TReader(const std::string& text, bool bindEvents) : p_(text), bindEvents_(bindEvents) {}
 
   void ReadRoot(TComponent& root) {
     root_ = &root;
@@ -260,6 +260,7 @@ class TReader {
     const TPropInfo* prop = c.ClassInfo().Props.Find(name);
     if (!prop) throw EFormDescriptionError(line, c.ClassName() + " has no property " + name);
     TValue v = ReadValue(*prop, line);
+    if (prop->Type == TPropType::Event && !bindEvents_) return;
     if (prop->Type == TPropType::Component) {
       fixups_.push_back({&c, prop, v, line});
       return;
@@ -355,14 +356,17 @@ class TReader {
   }
 
   TParser p_;
+  bool bindEvents_;
   TComponent* root_ = nullptr;
   std::vector<TFixup> fixups_;
 };
 
 }  // namespace
 
-void ReadComponent(const std::string& text, TComponent& root) { TReader(text).ReadRoot(root); }
+void ReadComponent(const std::string& text, TComponent& root, bool bindEvents) {
+  TReader(text, bindEvents).ReadRoot(root);
+}
 
-TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TWinControl* parent) {
-  return TReader(text).ReadNew(owner, parent);
+TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TWinControl* parent, bool bindEvents) {
+  return TReader(text, bindEvents).ReadNew(owner, parent);
 }

@@ -75,7 +75,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // Copies from the descriptors' current offsets to the end of the source: in the kernel where it
 // can, else through a buffer.
-bool CopyData(int in, int out, off_t sourceSize) {
+bool CopyData(int in, int out) {
   off_t copied = 0;
   for (;;) {
     const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
@@ -83,10 +83,11 @@ bool CopyData(int in, int out, off_t sourceSize) {
       copied += n;
       continue;
     }
-    if (n == 0 && (copied > 0 || sourceSize == 0)) return true;
+    if (n == 0 && copied > 0) return true;
     if (n < 0 && errno == EINTR) continue;
-    // Nothing copied from a file that has content, or a file system or pair of file systems
-    // that cannot copy in the kernel: go on with plain reads and writes from where it stopped.
+    // Nothing copied at all (an empty file, or one whose size the file system does not tell, as
+    // in /proc), or a file system or pair of file systems that cannot copy in the kernel: go on
+    // with plain reads and writes from where it stopped.
     if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
       break;
     return false;
@@ -163,7 +164,7 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
     TFd out(mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) return false;
     const bool written = fchmod(out.get(), st.st_mode & 0777) == 0 &&
-                         CopyData(in.get(), out.get(), st.st_size);
+                         CopyData(in.get(), out.get());
     if (written) {
       // Start writing back now, without waiting, so that the one flush at the end of the run
       // finds most of the data already on its way.

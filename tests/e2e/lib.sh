@@ -141,6 +141,7 @@ is_running() {
 # wait_for_exit PID [TIMEOUT-SECONDS=10]: waits for a background job of this shell (call it
 # directly, not in $(...), which runs in a subshell that cannot wait for it) and sets E2E_STATUS
 # to its exit status; fails when it still runs at the timeout.
+# shellcheck disable=SC2034  # E2E_STATUS is read by the scripts that source this file
 wait_for_exit() {
   local pid=$1 timeout=${2:-10} deadline
   deadline=$((SECONDS + timeout))

@@ -201,6 +201,10 @@ class X11ScreenTest : public ::testing::Test {
 
   Atom A(const char* name) { return XInternAtom(probe_, name, False); }
 
+  // The server has carried out the screen's requests so far: a request with a reply on the
+  // screen's own connection (the probe's connection is served in an order of its own).
+  void Settle(TWindowHandle w) { screen_->WindowBounds(w); }
+
   std::unique_ptr<IScreen> screen_;
   Display* probe_ = nullptr;
   std::deque<TScreenEvent> pending_;
@@ -275,7 +279,6 @@ TEST_F(X11ScreenTest, WindowPropertiesTellTheWindowManagerWhatTheWindowIs) {
   main.Place = TWindowParams::Placement::CenterScreen;
   main.Title = "Orvalet";
   TWindowHandle w = screen_->CreateWindow(main);
-  XSync(probe_, False);
 
   // Centred on the 1280 x 1024 screen, placed by its centre, at the size asked for.
   EXPECT_EQ(screen_->WindowBounds(w), Rect(429, 282, 429 + 421, 282 + 460));
@@ -309,7 +312,7 @@ TEST_F(X11ScreenTest, WindowPropertiesTellTheWindowManagerWhatTheWindowIs) {
   };
   for (const auto& c : titles) {
     screen_->SetTitle(w, c.title);
-    XSync(probe_, False);
+    Settle(w);
     Atom type = None;
     EXPECT_EQ(Text(w, "_NET_WM_NAME", &type), c.netName);
     EXPECT_EQ(type, A("UTF8_STRING"));
@@ -333,7 +336,7 @@ TEST_F(X11ScreenTest, WindowPropertiesTellTheWindowManagerWhatTheWindowIs) {
   };
   for (const auto& c : actionCases) {
     screen_->SetActions(w, c.actions);
-    XSync(probe_, False);
+    Settle(w);
     Atom type = None;
     EXPECT_EQ(Longs(w, "_MOTIF_WM_HINTS", &type), (std::vector<long>{3, c.functions, c.decorations, 0, 0}));
     EXPECT_EQ(type, A("_MOTIF_WM_HINTS"));
@@ -343,10 +346,13 @@ TEST_F(X11ScreenTest, WindowPropertiesTellTheWindowManagerWhatTheWindowIs) {
   TBitmap icon;
   PaintPattern(icon, 32, 32, 9);
   screen_->SetIcon(w, icon);
-  XSync(probe_, False);
-  std::vector<long> expectIcon = {32, 32};
-  for (uint32_t p : Pixels(icon)) expectIcon.push_back(static_cast<long>(0xFF000000u | p));
-  EXPECT_EQ(Longs(w, "_NET_WM_ICON"), expectIcon);
+  std::vector<uint32_t> expectIcon = {32, 32};
+  for (uint32_t p : Pixels(icon)) expectIcon.push_back(0xFF000000u | p);
+  Settle(w);
+  std::vector<uint32_t> gotIcon;
+  // Xlib hands 32-bit items over as longs, sign-extended.
+  for (long v : Longs(w, "_NET_WM_ICON")) gotIcon.push_back(static_cast<uint32_t>(v));
+  EXPECT_EQ(gotIcon, expectIcon);
 
   // A fixed-size message box, transient for the main window and centred over it.
   TWindowParams box = Params(200, 100);
@@ -356,7 +362,6 @@ TEST_F(X11ScreenTest, WindowPropertiesTellTheWindowManagerWhatTheWindowIs) {
   box.Sizeable = false;
   box.Text = "Settings are not valid";
   TWindowHandle d = screen_->CreateWindow(box);
-  XSync(probe_, False);
   EXPECT_EQ(screen_->WindowBounds(d), Rect(539, 462, 739, 562));
   Window owner = None;
   ASSERT_TRUE(XGetTransientForHint(probe_, d, &owner));

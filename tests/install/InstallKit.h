@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,8 +43,9 @@ inline std::string ReadFile(const fs::path& path) {
 inline TFolderState Snapshot(const fs::path& folder) {
   TFolderState state;
   if (!fs::exists(folder)) return state;
+  const size_t prefix = folder.string().size() + 1;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
+    const std::string name = entry.path().string().substr(prefix);
     if (entry.is_symlink())
       state[name] = "<link>" + fs::read_symlink(entry.path()).string();
     else if (entry.is_directory())
@@ -193,6 +195,112 @@ inline const char* OutcomeName(TUpdateOutcome outcome) {
     case TUpdateOutcome::Failed: return "Failed";
   }
   return "?";
+}
+
+inline std::string New(const std::string& name) { return "new " + name; }
+
+struct TScenario {
+  const char* what;
+  TFolderState before;                // the suite folder, its program file aside
+  std::set<std::string> undeletable;  // names in it that cannot be deleted
+  std::vector<std::string> files;
+};
+
+// Runs of one to five files: targets that exist and that do not, stale backups in the way,
+// backup names that collide.
+inline std::vector<TScenario> Scenarios() {
+  return {
+      {"one file replacing an old one", {{"texts.lan", "old texts.lan"}}, {}, {"texts.lan"}},
+      {"one new file, a stale backup in the way", {{"texts.la~", "stale texts.la~"}}, {},
+       {"texts.lan"}},
+      {"two files, the first choice undeletable",
+       {{"texts.lan", "old texts.lan"}, {"texts.la~", "stale texts.la~"},
+        {"texts.~01", "stale texts.~01"}},
+       {"texts.la~"},
+       {"texts.lan", "help.txt"}},
+      {"three names whose backups collide",
+       {{"texts.lan", "old texts.lan"}, {"texts.lax", "old texts.lax"},
+        {"texts.la~", "old texts.la~"}, {"texts.~01", "stale texts.~01"}},
+       {},
+       {"texts.lan", "texts.lax", "texts.la~"}},
+      {"four names, one listed twice, short names",
+       {{"texts.lan", "old texts.lan"}, {"a", "old a"}, {"~", "stale ~"}},
+       {"~"},
+       {"texts.lan", "a", "texts.lan", "ab"}},
+      {"five files, new and old, a stale backup",
+       {{"one.lan", "old one.lan"}, {"three.lan", "old three.lan"},
+        {"three.la~", "stale three.la~"}, {"four.lan", "old four.lan"}, {"notes~", "old notes~"}},
+       {},
+       {"one.lan", "two.lan", "three.lan", "four.lan", "notes~"}},
+      {"five files sharing their backup names",
+       {{"m.lan", "old m.lan"}, {"m.lax", "old m.lax"}, {"m.lay", "old m.lay"},
+        {"m.laz", "old m.laz"}, {"m.~01", "stale m.~01"}},
+       {},
+       {"m.lan", "m.lax", "m.lay", "m.laz", "m.la~"}},
+  };
+}
+
+// The suite folder with its program file and the scenario's files, the program's folder with the
+// language's files.
+inline void Prepare(const TTree& tree, const TScenario& s) {
+  WriteFile(tree.suite() / "lomra.exe", "program");
+  for (const auto& [name, content] : s.before) WriteFile(tree.suite() / name, content);
+  for (const std::string& name : s.files)
+    WriteFile(tree.prog() / name, New(fs::path(name).lexically_normal().string()));
+}
+
+// The scenario's distinct targets in run order, and the names each may have as a backup.
+struct TTargets {
+  std::vector<std::string> names;
+  std::vector<std::set<std::string>> candidates;
+
+  explicit TTargets(const TScenario& s) {
+    for (const std::string& file : s.files) {
+      const std::string name = fs::path(file).lexically_normal().string();
+      if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+      names.push_back(name);
+      std::set<std::string> backups;
+      for (int k = 0; k <= 99; ++k) backups.insert(BackupCandidate("/f/" + name, k).substr(3));
+      candidates.push_back(backups);
+    }
+  }
+  // The index of the first target with this name among its backup names, or -1.
+  int BackupOwner(const std::string& name) const {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (candidates[i].count(name) != 0) return static_cast<int>(i);
+    return -1;
+  }
+  bool IsTarget(const std::string& name) const {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+};
+
+// What must hold after any run, whatever failed: every old target's content is still in the
+// folder under its own name or a backup name, a target holds its old content or the whole new
+// one, and no stray file is left. A killed run may leave a temporary copy (allowTemporary).
+inline void CheckNothingLost(const TScenario& s, const TTargets& targets, const TFolderState& suite,
+                             bool allowTemporary = false) {
+  for (const auto& [name, content] : suite) {
+    const bool temporary =
+        allowTemporary && name[0] == '.' && name.find(".orvalet-") != std::string::npos;
+    EXPECT_TRUE(temporary || s.before.count(name) != 0 || targets.IsTarget(name) ||
+                targets.BackupOwner(name) >= 0)
+        << "stray file " << name;
+    if (targets.IsTarget(name)) {
+      const auto old = s.before.find(name);
+      EXPECT_TRUE(content == New(name) || (old != s.before.end() && content == old->second))
+          << name << " holds " << content;
+    }
+  }
+  for (size_t i = 0; i < targets.names.size(); ++i) {
+    const auto old = s.before.find(targets.names[i]);
+    if (old == s.before.end()) continue;
+    bool kept = false;
+    for (const auto& [name, content] : suite)
+      kept = kept || (content == old->second &&
+                      (name == targets.names[i] || targets.candidates[i].count(name) != 0));
+    EXPECT_TRUE(kept) << "old content of " << targets.names[i] << " lost";
+  }
 }
 
 }  // namespace installkit

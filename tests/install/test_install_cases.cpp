@@ -8,7 +8,6 @@ using namespace installkit;
 
 namespace {
 
-std::string New(const std::string& name) { return "new " + name; }
 
 // Names of the numbered alternatives from..to of a prefix, each with the given content.
 void AddNumbered(TFolderState& state, const std::string& prefix, int from, int to,

@@ -11,47 +11,6 @@ using namespace installkit;
 
 namespace {
 
-struct TScenario {
-  const char* what;
-  TFolderState before;                // the suite folder, its program file aside
-  std::set<std::string> undeletable;  // names in it that cannot be deleted
-  std::vector<std::string> files;
-};
-
-std::vector<TScenario> Scenarios() {
-  return {
-      {"one file replacing an old one", {{"texts.lan", "old texts.lan"}}, {}, {"texts.lan"}},
-      {"one new file, a stale backup in the way", {{"texts.la~", "stale texts.la~"}}, {},
-       {"texts.lan"}},
-      {"two files, the first choice undeletable",
-       {{"texts.lan", "old texts.lan"}, {"texts.la~", "stale texts.la~"},
-        {"texts.~01", "stale texts.~01"}},
-       {"texts.la~"},
-       {"texts.lan", "help.txt"}},
-      {"three names whose backups collide",
-       {{"texts.lan", "old texts.lan"}, {"texts.lax", "old texts.lax"},
-        {"texts.la~", "old texts.la~"}, {"texts.~01", "stale texts.~01"}},
-       {},
-       {"texts.lan", "texts.lax", "texts.la~"}},
-      {"four names, one listed twice, short names",
-       {{"texts.lan", "old texts.lan"}, {"a", "old a"}, {"~", "stale ~"}},
-       {"~"},
-       {"texts.lan", "a", "texts.lan", "ab"}},
-      {"five files, new and old, a stale backup",
-       {{"one.lan", "old one.lan"}, {"three.lan", "old three.lan"},
-        {"three.la~", "stale three.la~"}, {"four.lan", "old four.lan"}, {"notes~", "old notes~"}},
-       {},
-       {"one.lan", "two.lan", "three.lan", "four.lan", "notes~"}},
-      {"five files sharing their backup names",
-       {{"m.lan", "old m.lan"}, {"m.lax", "old m.lax"}, {"m.lay", "old m.lay"},
-        {"m.laz", "old m.laz"}, {"m.~01", "stale m.~01"}},
-       {},
-       {"m.lan", "m.lax", "m.lay", "m.laz", "m.la~"}},
-  };
-}
-
-std::string New(const std::string& name) { return "new " + name; }
-
 struct TResult {
   TUpdateOutcome outcome;
   std::vector<TCall> calls;
@@ -61,10 +20,7 @@ struct TResult {
 
 TResult RunOnce(const TScenario& s, const std::set<size_t>& failCalls, bool throwing) {
   TTree tree;
-  WriteFile(tree.suite() / "lomra.exe", "program");
-  for (const auto& [name, content] : s.before) WriteFile(tree.suite() / name, content);
-  for (const std::string& name : s.files)
-    WriteFile(tree.prog() / name, New(fs::path(name).lexically_normal().string()));
+  Prepare(tree, s);
   const TFolderState outside = tree.Outside();
   TDiskFileOps disk;
   TFaultyOps ops(disk);
@@ -79,57 +35,6 @@ TResult RunOnce(const TScenario& s, const std::set<size_t>& failCalls, bool thro
   result.suite.erase("lomra.exe");
   result.outsideUnchanged = tree.Outside() == outside;
   return result;
-}
-
-// The scenario's distinct targets in run order, and the names each may have as a backup.
-struct TTargets {
-  std::vector<std::string> names;
-  std::vector<std::set<std::string>> candidates;
-
-  explicit TTargets(const TScenario& s) {
-    for (const std::string& file : s.files) {
-      const std::string name = fs::path(file).lexically_normal().string();
-      if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-      names.push_back(name);
-      std::set<std::string> backups;
-      for (int k = 0; k <= 99; ++k) backups.insert(BackupCandidate("/f/" + name, k).substr(3));
-      candidates.push_back(backups);
-    }
-  }
-  // The index of the first target with this name among its backup names, or -1.
-  int BackupOwner(const std::string& name) const {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (candidates[i].count(name) != 0) return static_cast<int>(i);
-    return -1;
-  }
-  bool IsTarget(const std::string& name) const {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  }
-};
-
-// What must hold after any run, with any faults.
-void CheckNothingLost(const TScenario& s, const TTargets& targets, const TResult& r) {
-  EXPECT_TRUE(r.outsideUnchanged);
-  for (const auto& [name, content] : r.suite) {
-    // No stray file (a temporary copy, a backup of something else) is left behind.
-    EXPECT_TRUE(s.before.count(name) != 0 || targets.IsTarget(name) || targets.BackupOwner(name) >= 0)
-        << "stray file " << name;
-    // A target holds its old content or the whole new one, never part of a copy.
-    if (targets.IsTarget(name)) {
-      const auto old = s.before.find(name);
-      EXPECT_TRUE(content == New(name) || (old != s.before.end() && content == old->second))
-          << name << " holds " << content;
-    }
-  }
-  for (size_t i = 0; i < targets.names.size(); ++i) {
-    const auto old = s.before.find(targets.names[i]);
-    if (old == s.before.end()) continue;
-    bool kept = false;
-    for (const auto& [name, content] : r.suite)
-      kept = kept || (content == old->second &&
-                      (name == targets.names[i] || targets.candidates[i].count(name) != 0));
-    EXPECT_TRUE(kept) << "old content of " << targets.names[i] << " lost";
-  }
 }
 
 // The index of the file the run was working on when the first fault struck.
@@ -202,7 +107,8 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
     const TResult clean = RunOnce(s, {}, false);
     ++runs;
     ASSERT_EQ(OutcomeName(clean.outcome), OutcomeName(TUpdateOutcome::Installed)) << Describe(clean.calls);
-    CheckNothingLost(s, targets, clean);
+    CheckNothingLost(s, targets, clean.suite);
+    EXPECT_TRUE(clean.outsideUnchanged);
     CheckOutcome(s, targets, clean);
 
     for (const bool throwing : {false, true}) {
@@ -220,7 +126,8 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
         } else if (faulted.op == TOp::Rename || faulted.op == TOp::CopyNew || faulted.op == TOp::Flush) {
           EXPECT_EQ(OutcomeName(single.outcome), OutcomeName(TUpdateOutcome::Failed));
         }
-        CheckNothingLost(s, targets, single);
+        CheckNothingLost(s, targets, single.suite);
+        EXPECT_TRUE(single.outsideUnchanged);
         CheckOutcome(s, targets, single);
 
         // A second fault among the steps that follow the first, the undo steps included.
@@ -229,7 +136,8 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
           ++runs;
           ++doubles;
           SCOPED_TRACE(Describe(twice.calls));
-          CheckNothingLost(s, targets, twice);
+          CheckNothingLost(s, targets, twice.suite);
+          EXPECT_TRUE(twice.outsideUnchanged);
           CheckOutcome(s, targets, twice);
         }
         if (HasFailure()) return;

@@ -159,7 +159,8 @@ class TX11Screen final : public IScreen {
     attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                        PointerMotionMask | FocusChangeMask | StructureNotifyMask;
     Window id = XCreateWindow(dpy_, root_, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, depth_,
-                              InputOutput, visual_, CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask,
+                              InputOutput, visual_,
+                              CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask,
                               &attrs);
     Win& win = windows_[static_cast<TWindowHandle>(id)];
     win.id = id;
