@@ -43,8 +43,11 @@ std::string Normalised(const std::string& path) {
 // name that would have been free.
 std::string CollisionKey(const std::string& path) { return AnsiUpperCase(Normalised(path)); }
 
-// Both undo steps of one file; their results are ignored, and a fault in one does not stop the
-// other: a backup that cannot be renamed back stays under its backup name.
+// Both undo steps of one file, for what this run did to it only: the new file is deleted when the
+// copy put it there, and the backup renamed back when the run moved the old file to it (so a
+// stale file of the backup name is never taken for the old one). Their results are ignored and a
+// fault in one does not stop the other: a backup that cannot be renamed back stays under its
+// backup name, and a rename back never replaces whatever stands at the target.
 void Undo(IFileOps& ops, const TLanguageFile& file, const std::string& backupName) {
   if (file.copied) {
     try {

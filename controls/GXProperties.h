@@ -2,6 +2,7 @@
 // rule they share: compare, and only on a change store the value and request a repaint.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "controls/GXTypes.h"
@@ -65,10 +66,15 @@ class TGXProperties {
 // Published property entries for a class C that derives from TGXProperties<C>.
 template <class C>
 struct TGXPropInfo {
+  // A value that does not fit the byte is refused rather than cut to its low eight bits.
   static TPropInfo Byte(const char* name, uint8_t (C::*get)() const, void (C::*set)(uint8_t), int64_t def) {
     return OrdProp<C>(
         name, TPropType::Integer, [get](C& c) { return (c.*get)(); },
-        [set](C& c, int64_t v) { (c.*set)(static_cast<uint8_t>(v)); }, def);
+        [set, name](C& c, int64_t v) {
+          if (v < 0 || v > 255) throw std::out_of_range(std::string(name) + " must lie in 0..255");
+          (c.*set)(static_cast<uint8_t>(v));
+        },
+        def);
   }
   static TPropInfo Color(const char* name, TColor (C::*get)() const, void (C::*set)(TColor), int64_t def) {
     TPropInfo p = OrdProp<C>(

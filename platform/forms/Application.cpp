@@ -91,12 +91,18 @@ void TApplication::Dispatch(const TScreenEvent& e) {
                e.Kind == TScreenEventKind::KeyUp || e.Kind == TScreenEventKind::CloseRequest;
   // While a modal box is open, nothing else of the program's windows takes input.
   if (input && modalForm_ && form != modalForm_) return;
-  if (e.Kind == TScreenEventKind::KeyUp) {
-    // A key whose press closed a modal box releases into no other window.
+  if (e.Kind == TScreenEventKind::KeyDown || e.Kind == TScreenEventKind::KeyUp) {
+    // A key whose press closed a modal box reaches no other window while it is held: its
+    // auto-repeats and its release are dropped. A fresh press of it means that its release went
+    // to a window that is gone, and is handled as usual.
     auto it = std::find(swallowKeyUps_.begin(), swallowKeyUps_.end(), e.Key);
     if (it != swallowKeyUps_.end()) {
+      if (e.Kind == TScreenEventKind::KeyUp) {
+        swallowKeyUps_.erase(it);
+        return;
+      }
+      if (e.Repeat) return;
       swallowKeyUps_.erase(it);
-      return;
     }
   }
   form->HandleScreenEvent(e);

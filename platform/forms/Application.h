@@ -73,7 +73,7 @@ class TApplication {
   TForm* activeForm_ = nullptr;
   TForm* modalForm_ = nullptr;
   std::vector<TTimer*> timers_;
-  std::vector<uint16_t> swallowKeyUps_;
+  std::vector<uint16_t> swallowKeyUps_;  // keys that closed a modal box and are still held
   bool terminated_ = false;
   friend class TForm;
 };

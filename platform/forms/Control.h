@@ -145,7 +145,7 @@ class TControl : public TComponent {
   std::string caption_;
   TColor color_ = clBtnFace;
   bool parentFont_ = true;
-  bool parentColor_ = false;
+  bool parentColor_ = true;
   bool enabled_ = true;
   bool visible_ = true;
 };

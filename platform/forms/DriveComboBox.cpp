@@ -165,9 +165,6 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TCustomControl(owner) {
 
 TDriveComboBox::~TDriveComboBox() {
   if (dirList_) dirList_->driveCombo_ = nullptr;
-  // The drop-down list goes with the box (it is owned by it) once the box is no longer whole;
-  // forget it now so that nothing reaches it through the box meanwhile.
-  dropped_ = false;
 }
 
 int TDriveComboBox::ItemIndex() const {

@@ -8,6 +8,7 @@
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
   ControlStyle |= csAcceptsControls;
   SetParentFont(false);
+  SetParentColor(false);
   TFont f;
   f.Color = clWindowText;
   font_ = f;
@@ -54,10 +55,15 @@ void TForm::SetActiveControl(TWinControl* control) {
   if (control == activeControl_) return;
   if (control && !control->CanFocus()) return;
   TWinControl* old = activeControl_;
+  if (old) {
+    activeControl_ = nullptr;
+    old->Perform(CM_EXIT);
+    // A handler of CM_EXIT may have moved the focus elsewhere already, or made the control
+    // unable to take it.
+    if (activeControl_ || (control && !control->CanFocus())) return;
+  }
   activeControl_ = control;
-  if (old) old->Perform(CM_EXIT);
-  // A handler of CM_EXIT may have moved the focus elsewhere already.
-  if (activeControl_ == control && control) control->Perform(CM_ENTER);
+  if (control) control->Perform(CM_ENTER);
 }
 
 static void CollectTabOrder(const TWinControl* parent, std::vector<TWinControl*>& out) {
@@ -266,9 +272,10 @@ void TForm::HandleScreenEvent(const TScreenEvent& e) {
     }
     case TScreenEventKind::KeyDown: {
       TWinControl* target = activeControl_ ? activeControl_ : this;
-      target->DispatchKeyDown(e.Key, e.Shift, e.Repeat);
-      // The character goes where the key went down, as a translated key message does.
-      if (e.Char && handle_) target->DispatchChar(static_cast<char>(e.Char));
+      const bool delivered = target->DispatchKeyDown(e.Key, e.Shift, e.Repeat);
+      // The character goes where the key went down, as a translated key message does; a key that
+      // the key notification consumed is not translated.
+      if (delivered && e.Char && handle_) target->DispatchChar(static_cast<char>(e.Char));
       break;
     }
     case TScreenEventKind::KeyUp: {

@@ -30,11 +30,14 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::InsertControl(TControl* c) {
-  controls_.push_back(c);
-  // A windowed child joins the end of the tab order.
-  if (auto* w = dynamic_cast<TWinControl*>(c)) {
-    (void)w;
+  // A windowed child without a place in the tab order joins its end.
+  if (auto* w = dynamic_cast<TWinControl*>(c); w && w->tabOrder_ < 0) {
+    int last = -1;
+    for (TControl* sibling : controls_)
+      if (auto* s = dynamic_cast<TWinControl*>(sibling)) last = std::max(last, s->tabOrder_);
+    w->tabOrder_ = last + 1;
   }
+  controls_.push_back(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -192,16 +195,17 @@ bool TWinControl::DoKeyPress(char& key) {
   return false;
 }
 
-void TWinControl::DispatchKeyDown(uint16_t key, TShiftState shift, bool repeat) {
+bool TWinControl::DispatchKeyDown(uint16_t key, TShiftState shift, bool repeat) {
   intptr_t keyData = ShiftStateToKeyData(shift, repeat);
   bool alt = shift & ssAlt;
   TMessage cn{static_cast<uint32_t>(alt ? CN_SYSKEYDOWN : CN_KEYDOWN), key, keyData, 0};
   WndProc(cn);
-  if (cn.Result != 0) return;
+  if (cn.Result != 0) return false;
   uint16_t k = key;
   if (!DoKeyDown(k, keyData)) {
     if (TForm* form = ParentForm()) form->DefaultKeyDown(k, shift);
   }
+  return true;
 }
 
 void TWinControl::DispatchKeyUp(uint16_t key, TShiftState shift) {

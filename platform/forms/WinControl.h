@@ -43,8 +43,9 @@ class TWinControl : public TControl {
   virtual intptr_t GetDlgCode() { return 0; }
 
   // Runs a key-down for this focused control in the platform's order: the key notification first,
-  // then the ordinary key-down with the form's key preview. Returns false when the key was consumed.
-  void DispatchKeyDown(uint16_t key, TShiftState shift, bool repeat);
+  // then the ordinary key-down with the form's key preview. Returns false when the notification
+  // consumed the key (a dialog key the form took): such a key types no character either.
+  bool DispatchKeyDown(uint16_t key, TShiftState shift, bool repeat);
   void DispatchKeyUp(uint16_t key, TShiftState shift);
   void DispatchChar(char ch);
 

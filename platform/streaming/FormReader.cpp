@@ -175,11 +175,12 @@ class TReader {
   void ReadRoot(TComponent& root) {
     root_ = &root;
     ExpectObjectHeader();
+    int line = p_.Peek().Line;
     std::string name = p_.ExpectIdent();
     p_.ExpectSymbol(':');
     std::string cls = p_.ExpectIdent();
     if (strcasecmp(cls.c_str(), root.ClassName().c_str()) != 0)
-      p_.Fail("the description is of class " + cls + ", not " + root.ClassName());
+      throw EFormDescriptionError(line, "the description is of class " + cls + ", not " + root.ClassName());
     root.SetName(name);
     ReadBody(root);
     Finish();

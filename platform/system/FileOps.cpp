@@ -47,6 +47,21 @@ class TFd {
   int fd_;
 };
 
+// A temporary file that is removed again unless it was put in place.
+class TTempFile {
+ public:
+  explicit TTempFile(const char* path) : path_(path) {}
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+  ~TTempFile() {
+    if (path_ != nullptr) unlink(path_);
+  }
+  void Keep() { path_ = nullptr; }
+
+ private:
+  const char* path_;
+};
+
 // Moves a file to a new name that must be free. Where the file system does not know the
 // no-replace flag, a hard link (which never replaces either) and an unlink of the old name do it.
 bool RenameNoReplace(const char* oldPath, const char* newPath) {
@@ -163,21 +178,17 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
 
     TFd out(mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) return false;
-    const bool written = fchmod(out.get(), st.st_mode & 0777) == 0 &&
-                         CopyData(in.get(), out.get());
-    if (written) {
-      // Start writing back now, without waiting, so that the one flush at the end of the run
-      // finds most of the data already on its way.
-      sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-      const bool placed = replace ? rename(temp.c_str(), target.c_str()) == 0
-                                  : RenameNoReplace(temp.c_str(), target.c_str());
-      if (placed) {
-        KeepForFlush(out.release());
-        return true;
-      }
-    }
-    unlink(temp.c_str());
-    return false;
+    TTempFile tempFile(temp.c_str());
+    if (fchmod(out.get(), st.st_mode & 0777) != 0 || !CopyData(in.get(), out.get())) return false;
+    // Start writing back now, without waiting, so that the one flush at the end of the run finds
+    // most of the data already on its way.
+    sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const bool placed = replace ? rename(temp.c_str(), target.c_str()) == 0
+                                : RenameNoReplace(temp.c_str(), target.c_str());
+    if (!placed) return false;
+    tempFile.Keep();
+    KeepForFlush(out.release());
+    return true;
   } catch (...) {
     return false;
   }

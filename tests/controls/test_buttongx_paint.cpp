@@ -141,8 +141,9 @@ TEST(ButtonGXPaint, PressShowsInGradientBevelAndCaption) {
     TGradientStyle style;
     uint32_t topUp, bottomUp, topDown, bottomDown;  // interior pixels (3, 2) and (3, 26)
   } cases[] = {
-      {"SwapColors", true, gsVertical, silver, 0x0A0A0A, black, 0xB6B6B6},
-      {"no SwapColors", false, gsVertical, silver, 0x0A0A0A, silver, 0x0A0A0A},
+      // 20 bands over 29 rows: rows 1-2 are band 1 of 19 steps, row 26 band 18.
+      {"SwapColors", true, gsVertical, 0xB6B6B6, 0x0A0A0A, 0x0A0A0A, 0xB6B6B6},
+      {"no SwapColors", false, gsVertical, 0xB6B6B6, 0x0A0A0A, 0xB6B6B6, 0x0A0A0A},
       {"gsNone", true, gsNone, silver, silver, silver, silver},
   };
   for (const Case& c : cases) {

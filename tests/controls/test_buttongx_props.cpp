@@ -169,7 +169,13 @@ TEST_F(ButtonGXProps, WrittenAsBuiltAndReadWithoutTabStop) {
       ReadNewComponent("object B3: TButtonGX\n  TabStop = False\nend\n", h.form, h.form));
   ASSERT_NE(off, nullptr);
   EXPECT_FALSE(off->TabStop());
-  EXPECT_NE(WriteComponent(*off).find("TabStop = False"), std::string::npos) << WriteComponent(*off);
+  // TabStop off equals the stored default and is left out, so a description written from this
+  // button yields one with TabStop on again.
+  const std::string written = WriteComponent(*off);
+  EXPECT_EQ(written.find("TabStop"), std::string::npos) << written;
+  auto* again = dynamic_cast<TButtonGX*>(ReadNewComponent(written, h.form, h.form));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->TabStop());
 }
 
 // A form with gradient controls carrying many values: write, read, write gives the same text.
@@ -236,6 +242,8 @@ TEST(GXFormDescription, FaultsNameTheirLine) {
       {"object B: TNoSuchButton\nend\n", 1},
       {"object L: TLabelGX\n\n  GradientStyle = gsDiagonal\nend\n", 3},
       {"object L: TLabelGX\n  Steps = 'many'\nend\n", 2},
+      {"object L: TLabelGX\n  Left = 1\n  Steps = 288\nend\n", 3},  // not cut to 32
+      {"object B: TButtonGX\n  BevelWidth = -1\nend\n", 2},
       {"object L: TLabelGX\n  BeginColor = clNoSuchColour\nend\n", 2},
       {"object B: TButtonGX\n  Left = 1\n  EnableFocus = Maybe\nend\n", 3},
       {"object B: TButtonGX\n  ModalResult = mrPerhaps\nend\n", 2},

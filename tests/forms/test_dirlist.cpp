@@ -3,6 +3,8 @@
 #include "platform/forms/DirectoryListBox.h"
 #include "test_dirlist_fixture.h"
 
+using namespace folders_test;
+
 namespace {
 
 std::vector<std::string> Lines(const TDirectoryListBox& list) {
@@ -89,7 +91,8 @@ TEST_F(DirListTest, ShowsThePathThenTheSubfoldersInNameOrder) {
 
   std::vector<std::string> path = PathLines(tree.Root());
   ASSERT_EQ(list->PathLineCount(), static_cast<int>(path.size()));
-  EXPECT_EQ(std::vector<std::string>(Lines(*list).begin(), Lines(*list).begin() + list->PathLineCount()), path);
+  std::vector<std::string> lines = Lines(*list);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + list->PathLineCount()), path);
   // Folders and links to folders, letters without regard to case, hidden ones last; no files.
   EXPECT_EQ(Subfolders(*list),
             (std::vector<std::string>{"_under", "Alpha", "beta", "gamma", "link_to_alpha", ".hidden"}));
@@ -127,14 +130,14 @@ TEST_F(DirListTest, PaintsBlackWithTheSelectedLineMarkedAndLongNamesClipped) {
   TRect sel = list->ItemRect(current);
   EXPECT_TRUE(h.Has(*list, sel, Px(clHighlight)));
   EXPECT_TRUE(h.Has(*list, sel, Px(clHighlightText)));
-  TRect other = list->ItemRect(current + 2);  // "b"
+  TRect other = list->ItemRect(current + 1);  // "b"
   EXPECT_FALSE(h.Has(*list, other, Px(clHighlight)));
   EXPECT_TRUE(h.Has(*list, other, Px(clYellow)));
   // Background black below the last line.
   TRect below = list->ItemRect(list->Count());
   EXPECT_EQ(h.Pixel(*list, below.Left + 100, below.Top + 8), Px(clBlack));
   // The long name reaches the right edge of the lines and stops there: the sunken edge is whole.
-  TRect longLine = list->ItemRect(current + 1);
+  TRect longLine = list->ItemRect(current + 2);
   EXPECT_TRUE(h.Has(*list, {longLine.Right - 6, longLine.Top, longLine.Right, longLine.Bottom}, Px(clYellow)));
   for (int y = longLine.Top; y < longLine.Bottom; ++y) {
     EXPECT_EQ(h.Pixel(*list, list->Width() - 1, y), Px(clBtnHighlight));
@@ -149,6 +152,7 @@ TEST_F(DirListTest, ClickSelectsAndFocusesEnterOrDoubleClickOpens) {
   auto* other = new TDirectoryListBox(h.form);  // a second control that could take the focus
   other->SetParent(h.form);
   other->SetBounds(7, 280, 100, 50);
+  list->SetTabOrder(1);  // the other control comes first
   other->SetTabOrder(0);
   list->SetDirectory(tree.Root());
   h.Show();
@@ -261,6 +265,20 @@ TEST_F(DirListTest, ScrollBarWhenLinesDoNotFitAndSelectionKeptInView) {
   // A click on a line shown after scrolling selects that line.
   ClickLine(list->TopIndex() + 3);
   EXPECT_EQ(list->ItemIndex(), rows + 5);
+
+  // Dragging the thumb (at the top of the track after Home) past the bar's end shows the last lines.
+  h.Key(VK_HOME);
+  TRect rr = list->FormRect();
+  h.screen.MouseDown(h.form->Handle(), rr.Left + bar.Left + 8, rr.Top + bar.Top + 16 + 2);
+  TScreenEvent move;
+  move.Kind = TScreenEventKind::MouseMove;
+  move.Window = h.form->Handle();
+  move.X = rr.Left + bar.Left + 8;
+  move.Y = rr.Top + bar.Bottom + 40;  // beyond the bar: the mouse is held by the list
+  h.screen.Queue(move);
+  h.screen.MouseUp(h.form->Handle(), move.X, move.Y);
+  h.app.ProcessMessages();
+  EXPECT_EQ(list->TopIndex(), list->Count() - rows);
 }
 
 TEST_F(DirListTest, DeepFolderPutsItsLineAtTheTopOfTheView) {

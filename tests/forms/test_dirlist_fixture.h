@@ -14,6 +14,8 @@
 #include "platform/forms/Application.h"
 #include "platform/screen/headless/HeadlessScreen.h"
 
+namespace folders_test {
+
 inline TFont WindowFont() {
   TFont f;
   f.Name = "MS Sans Serif";
@@ -113,3 +115,5 @@ class TFormHarness {
   TApplication app{&screen};
   TForm* form;
 };
+
+}  // namespace folders_test

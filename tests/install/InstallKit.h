@@ -249,6 +249,14 @@ inline void Prepare(const TTree& tree, const TScenario& s) {
     WriteFile(tree.prog() / name, New(fs::path(name).lexically_normal().string()));
 }
 
+// The suite folder emptied and filled as before the scenario's run again.
+inline void ResetSuite(const TTree& tree, const TScenario& s) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(tree.suite()))
+    fs::remove_all(entry.path());
+  WriteFile(tree.suite() / "lomra.exe", "program");
+  for (const auto& [name, content] : s.before) WriteFile(tree.suite() / name, content);
+}
+
 // The scenario's distinct targets in run order, and the names each may have as a backup.
 struct TTargets {
   std::vector<std::string> names;

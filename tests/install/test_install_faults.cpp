@@ -18,10 +18,10 @@ struct TResult {
   bool outsideUnchanged;
 };
 
-TResult RunOnce(const TScenario& s, const std::set<size_t>& failCalls, bool throwing) {
-  TTree tree;
-  Prepare(tree, s);
-  const TFolderState outside = tree.Outside();
+// One run over the scenario's tree, its suite folder set up afresh.
+TResult RunOnce(const TTree& tree, const TFolderState& outside, const TScenario& s,
+                const std::set<size_t>& failCalls, bool throwing) {
+  ResetSuite(tree, s);
   TDiskFileOps disk;
   TFaultyOps ops(disk);
   ops.failCalls = failCalls;
@@ -104,7 +104,10 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
   for (const TScenario& s : Scenarios()) {
     SCOPED_TRACE(s.what);
     const TTargets targets(s);
-    const TResult clean = RunOnce(s, {}, false);
+    const TTree tree;
+    Prepare(tree, s);
+    const TFolderState outside = tree.Outside();
+    const TResult clean = RunOnce(tree, outside, s, {}, false);
     ++runs;
     ASSERT_EQ(OutcomeName(clean.outcome), OutcomeName(TUpdateOutcome::Installed)) << Describe(clean.calls);
     CheckNothingLost(s, targets, clean.suite);
@@ -113,7 +116,7 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
 
     for (const bool throwing : {false, true}) {
       for (size_t first = 0; first < clean.calls.size(); ++first) {
-        const TResult single = RunOnce(s, {first}, throwing);
+        const TResult single = RunOnce(tree, outside, s, {first}, throwing);
         ++runs;
         ++singles;
         SCOPED_TRACE(Describe(single.calls));
@@ -132,7 +135,7 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
 
         // A second fault among the steps that follow the first, the undo steps included.
         for (size_t second = first + 1; second < single.calls.size(); ++second) {
-          const TResult twice = RunOnce(s, {first, second}, throwing);
+          const TResult twice = RunOnce(tree, outside, s, {first, second}, throwing);
           ++runs;
           ++doubles;
           SCOPED_TRACE(Describe(twice.calls));

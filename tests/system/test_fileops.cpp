@@ -190,4 +190,14 @@ TEST_F(FileOpsTest, FlushReportsAFolderItCannotSync) {
   EXPECT_TRUE(ops_.Flush());  // the failure is reported once, then forgotten
 }
 
+// More files than the descriptors kept open for the flush: the rest are synced with their file
+// system as a whole.
+TEST_F(FileOpsTest, ManyFilesFlushTogether) {
+  Write("source", "content");
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(ops_.CopyFile(P("source"), P("copy" + std::to_string(i))));
+  EXPECT_TRUE(ops_.Flush());
+  EXPECT_EQ(Names().size(), 301u);
+  EXPECT_EQ(Read("copy299"), "content");
+}
+
 }  // namespace
