@@ -178,9 +178,8 @@ TEST_F(ButtonGXProps, WrittenAsBuiltAndReadWithoutTabStop) {
   EXPECT_TRUE(again->TabStop());
 }
 
-// A form with gradient controls carrying many values: write, read, write gives the same text.
-TEST(GXFormDescription, RoundTrip) {
-  RegisterGXControls();
+// A form with gradient controls carrying many values, as a form description.
+std::string SampleForm() {
   TGXHarness h;
   auto* label = new TLabelGX(h.form);
   label->SetName("Lheader");
@@ -210,9 +209,14 @@ TEST(GXFormDescription, RoundTrip) {
   button->SetFont(f);
   h.form->SetName("Wmain");
   h.form->PublishMethod("BupdateClick", std::function<void(TObject*)>([](TObject*) {}));
-  ASSERT_TRUE(BindEvent(*button, button->OnClick, "BupdateClick"));
+  EXPECT_TRUE(BindEvent(*button, button->OnClick, "BupdateClick"));
+  return WriteComponent(*h.form);
+}
 
-  const std::string first = WriteComponent(*h.form);
+// Write, read, write gives the same text.
+TEST(GXFormDescription, RoundTrip) {
+  RegisterGXControls();
+  const std::string first = SampleForm();
   for (const char* line : {"ModalResult = mrOk", "Cancel = True", "Default = True", "BevelWidth = 0",
                            "SwapColors = False", "EnableFocus = False", "TextStyle = tsInset",
                            "GradientStyle = gsHorizCenter", "BeginColor = $00123456", "EndColor = clBtnFace",

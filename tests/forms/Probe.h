@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,15 @@ class TProbe : public TCustomControl {
   }
   intptr_t DlgCode = 0;  // the keys the probe claims for itself
   int Paints = 0;
+  std::optional<TColor> Fill;  // what the probe paints over its client area, if anything
 
   intptr_t GetDlgCode() override { return DlgCode; }
-  void Paint() override { ++Paints; }
+  void Paint() override {
+    ++Paints;
+    if (!Fill) return;
+    Canvas().Brush.SetColor(*Fill);
+    Canvas().FillRect(ClientRect());
+  }
   void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
     Log("down " + MouseName(b) + ((s & ssDouble) ? " double" : "") + Marked() + At(x, y));
     TCustomControl::MouseDown(b, s, x, y);

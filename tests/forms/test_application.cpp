@@ -272,21 +272,19 @@ TEST_F(App, ScreenEvents) {
   EXPECT_EQ(h.Take(), TLog{}) << "getting the focus back is no activation";
 }
 
-TEST_F(App, CloseRequestFollowsTheSystemMenu) {
-  h.Show();
-  TScreenEvent e;
-  e.Window = h.Window();
-  e.Kind = TScreenEventKind::CloseRequest;
-  ASSERT_TRUE(h.form->RemoveSystemMenuItem(6));  // Close
-  EXPECT_FALSE(h.screen.Window(h.Window())->Actions.Close);
-  h.screen.Queue(e);
-  h.Run();
-  EXPECT_FALSE(h.app.Terminated());
-
-  TFormHarness other;
-  other.Show();
-  e.Window = other.Window();
-  other.screen.Queue(e);
-  other.Run();
-  EXPECT_TRUE(other.app.Terminated()) << "closing the main window ends the program";
+TEST(AppClose, CloseRequestFollowsTheSystemMenu) {
+  for (bool offered : {true, false}) {
+    TFormHarness h;
+    h.Show();
+    if (!offered) {
+      ASSERT_TRUE(h.form->RemoveSystemMenuItem(6));  // Close
+    }
+    EXPECT_EQ(h.screen.Window(h.Window())->Actions.Close, offered);
+    TScreenEvent e;
+    e.Window = h.Window();
+    e.Kind = TScreenEventKind::CloseRequest;
+    h.screen.Queue(e);
+    h.Run();
+    EXPECT_EQ(h.app.Terminated(), offered) << "closing the main window ends the program";
+  }
 }
