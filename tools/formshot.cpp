@@ -5,7 +5,7 @@
 //   formshot --gallery OUT.png
 //
 // A single control is drawn alone: the picture is exactly its Width x Height. --press holds the
-// left mouse button down on a control, --focus gives it the keyboard focus, --picture loads a BMP
+// left mouse button down on a control, --focus then gives another the keyboard focus, --picture loads a BMP
 // into a TImage. Pixels that no drawing step paints keep a new bitmap's white.
 #include <cstdio>
 #include <fstream>
@@ -74,14 +74,6 @@ bool Render(THeadlessScreen& screen, TApplication& app, TForm& form, const std::
             const std::vector<std::string>& focus, const std::string& out) {
   form.Show();
   app.ProcessMessages();
-  for (const auto& name : focus) {
-    auto* w = dynamic_cast<TWinControl*>(Find(form, name));
-    if (!w) {
-      std::fprintf(stderr, "formshot: no windowed control %s to focus\n", name.c_str());
-      return false;
-    }
-    w->SetFocus();
-  }
   for (const auto& name : press) {
     TControl* c = Find(form, name);
     if (!c) {
@@ -90,6 +82,18 @@ bool Render(THeadlessScreen& screen, TApplication& app, TForm& form, const std::
     }
     TRect r = c->FormRect();
     screen.MouseDown(form.Handle(), r.Left + r.Width() / 2, r.Top + r.Height() / 2);
+    app.ProcessMessages();
+    // The button stays down without the capture, so the next press reaches its own control.
+    c->SetMouseCapture(false);
+  }
+  app.ProcessMessages();
+  for (const auto& name : focus) {
+    auto* w = dynamic_cast<TWinControl*>(Find(form, name));
+    if (!w) {
+      std::fprintf(stderr, "formshot: no windowed control %s to focus\n", name.c_str());
+      return false;
+    }
+    w->SetFocus();
   }
   app.ProcessMessages();
   const auto* window = screen.Window(form.Handle());

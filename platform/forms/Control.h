@@ -92,6 +92,9 @@ class TControl : public TComponent {
   void HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void HandleMouseMove(TShiftState shift, int x, int y);
 
+  // The mouse is captured to the control from a left press to its release.
+  void SetMouseCapture(bool capture);
+
   virtual void Click();
   virtual void DblClick();
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -135,7 +138,6 @@ class TControl : public TComponent {
   virtual void CMParentFontChanged(TMessage& m);
   virtual void CMParentColorChanged(TMessage& m);
   void DefaultHandler(TMessage& m) { (void)m; }
-  void SetMouseCapture(bool capture);
 
   TFont font_;
 
