@@ -1,18 +1,22 @@
 #include "app/PupdateSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "platform/system/IniFile.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kSection = "Modul";
 
-bool IsExistingFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+// True when `path` lies in `folder` or below it; both are canonical.
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+  auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return inFolder == folder.end() && inPath != path.end();
 }
 
 }  // namespace
@@ -29,6 +33,18 @@ bool IsNameInsideFolder(const std::string& name) {
   }
 }
 
+bool IsLanguageFile(const std::string& programFolder, const std::string& name) {
+  if (!IsNameInsideFolder(name)) return false;
+  std::error_code error;
+  const fs::path path = programFolder + name;
+  if (!fs::is_regular_file(path, error)) return false;
+  const fs::path file = fs::canonical(path, error);
+  if (error) return false;
+  const fs::path folder = fs::canonical(programFolder, error);
+  if (error) return false;
+  return IsBelow(file, folder);
+}
+
 TLanguageSettings ReadLanguageSettings(const std::string& programFolder) {
   TLanguageSettings settings;
   std::unique_ptr<TIniFile> ini;
@@ -41,8 +57,7 @@ TLanguageSettings ReadLanguageSettings(const std::string& programFolder) {
     settings.Count = ini->ReadInteger(kSection, "FCount", 0);
     for (int64_t i = 1; i <= settings.Count; ++i) {
       std::string name = ini->ReadString(kSection, "F" + std::to_string(i), "");
-      if (name.empty() || !IsNameInsideFolder(name) || !IsExistingFile(programFolder + name))
-        break;
+      if (!IsLanguageFile(programFolder, name)) break;
       settings.Files.push_back(name);
     }
   } catch (...) {

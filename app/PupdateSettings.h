@@ -21,13 +21,19 @@ struct TLanguageSettings {
 inline constexpr const char* kSettingsFileName = "orvalet.ini";
 
 // Reads `programFolder` + "orvalet.ini" (once) from its section "Modul": "FCount", then "F1",
-// "F2", ... up to "F" + FCount, then "Language". A file entry is kept when its value is not empty
-// and `programFolder` + the value names an existing regular file; the reading stops at the first
-// entry that is not kept, since the settings then fail the check whatever follows. A name that is
-// absolute or has a ".." part is not kept: a language file must lie in the program's folder. A
-// fault while reading the files empties the list; one while reading "Language" leaves it empty.
-// `programFolder` ends with a separator.
+// "F2", ... up to "F" + FCount, then "Language". A file entry is kept when IsLanguageFile says so;
+// the reading stops at the first entry that is not kept, since the settings then fail the check
+// whatever follows. A fault while reading the files empties the list; one while reading
+// "Language" leaves it empty. `programFolder` ends with a separator. A settings file that is not
+// a regular file reads as a missing one.
 TLanguageSettings ReadLanguageSettings(const std::string& programFolder);
 
 // True when `name` is a relative path with no ".." part, so joined to a folder it stays inside it.
 bool IsNameInsideFolder(const std::string& name);
+
+// True when `programFolder` + `name` names an existing regular file of the program's folder: the
+// name passes IsNameInsideFolder, and with every link on its way followed the file still lies in
+// the folder or below it. A link to a file in the folder counts as that file; a link (or a linked
+// subfolder) leading out of the folder does not count, as an absolute name does not: the update
+// copies the language's own files, never a file from elsewhere on the disk.
+bool IsLanguageFile(const std::string& programFolder, const std::string& name);

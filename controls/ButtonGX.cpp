@@ -1,7 +1,5 @@
 #include "controls/ButtonGX.h"
 
-#include "controls/BevelCaption.h"
-#include "controls/Gradient.h"
 #include "platform/forms/StoredProperties.h"
 
 TButtonGX::TButtonGX(TComponent* owner) : TCustomControl(owner) {
@@ -40,23 +38,10 @@ void TButtonGX::Paint() {
   if (down && swapColors_) std::swap(start, end);
   TBitmap& bmp = *paintBitmap_;
   TCanvas& c = *bmp.Canvas();
-  c.Font.Assign(Font());
-  bmp.SetWidth(Width());
-  bmp.SetHeight(Height());
-  TRect r{0, 0, Width(), Height()};
-  PaintGradient(bmp, gradientStyle_, steps_, start, end, beginColor_);
-  c.Brush.SetStyle(bsClear);
-  PaintBevel(c, r, down ? btnShadowClr_ : btnHiliteClr_, down ? btnHiliteClr_ : btnShadowClr_, bevelWidth_);
-  TCaptionLook look;
-  look.Caption = Caption();
-  look.Enabled = Enabled();
-  look.DisableColor = disableColor_;
-  look.TextShadeType = textShadeType_;
-  look.TxtHiliteClr = txtHiliteClr_;
-  look.TxtShadowClr = txtShadowClr_;
-  look.BevelWidth = bevelWidth_;
-  look.Alignment = taCenter;
-  PaintCaption(bmp, look, Enabled() ? textStyle_ : tsNormal, down ? 1 : 0);
+  // A disabled button always shows a flat caption.
+  Compose(bmp, Font(), Width(), Height(), start, end, down ? btnShadowClr_ : btnHiliteClr_,
+          down ? btnHiliteClr_ : btnShadowClr_, Caption(), Enabled(), taCenter, Enabled() ? textStyle_ : tsNormal,
+          down ? 1 : 0);
   if (hasFocus_ && enableFocus_) {
     c.Pen.Style = psDot;
     c.Pen.Color = focusColor_;

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "controls/BevelCaption.h"
 #include "controls/GXTypes.h"
+#include "controls/Gradient.h"
 #include "platform/forms/Component.h"
 #include "platform/graphics/Color.h"
 
@@ -42,6 +44,32 @@ class TGXProperties {
   void SetTextShadeType(TShadeType v) { Set(textShadeType_, v); }
 
  protected:
+  // The paint that both controls share, into their PaintBitmap: the bitmap's font becomes a copy
+  // of the control's, the bitmap takes the control's size, then the gradient from start to end,
+  // the bevel in the top and bottom colours, and the caption in the given style and offset.
+  void Compose(TBitmap& bitmap, const TFont& font, int width, int height, TColor start, TColor end, TColor top,
+               TColor bottom, const std::string& caption, bool enabled, TAlignment alignment, TTextStyle style,
+               int offset) const {
+    TCanvas& c = *bitmap.Canvas();
+    c.Font.Assign(font);
+    bitmap.SetWidth(width);
+    bitmap.SetHeight(height);
+    TRect r{0, 0, width, height};
+    PaintGradient(bitmap, gradientStyle_, steps_, start, end, beginColor_);
+    c.Brush.SetStyle(bsClear);
+    PaintBevel(c, r, top, bottom, bevelWidth_);
+    TCaptionLook look;
+    look.Caption = caption;
+    look.Enabled = enabled;
+    look.DisableColor = disableColor_;
+    look.TextShadeType = textShadeType_;
+    look.TxtHiliteClr = txtHiliteClr_;
+    look.TxtShadowClr = txtShadowClr_;
+    look.BevelWidth = bevelWidth_;
+    look.Alignment = alignment;
+    PaintCaption(bitmap, look, style, offset);
+  }
+
   template <class T>
   void Set(T& field, T value) {
     if (field == value) return;

@@ -1,7 +1,5 @@
 #include "controls/LabelGX.h"
 
-#include "controls/BevelCaption.h"
-#include "controls/Gradient.h"
 #include "platform/forms/StoredProperties.h"
 
 TLabelGX::TLabelGX(TComponent* owner) : TCustomLabel(owner) {
@@ -43,25 +41,9 @@ void TLabelGX::WndProc(TMessage& m) {
 
 void TLabelGX::Paint() {
   TBitmap& bmp = *paintBitmap_;
-  TCanvas& c = *bmp.Canvas();
-  c.Font.Assign(Font());
-  bmp.SetWidth(Width());
-  bmp.SetHeight(Height());
-  TRect r{0, 0, Width(), Height()};
-  PaintGradient(bmp, gradientStyle_, steps_, beginColor_, endColor_, beginColor_);
-  c.Brush.SetStyle(bsClear);
-  PaintBevel(c, r, btnHiliteClr_, btnShadowClr_, bevelWidth_);
-  TCaptionLook look;
-  look.Caption = Caption();
-  look.Enabled = Enabled();
-  look.DisableColor = disableColor_;
-  look.TextShadeType = textShadeType_;
-  look.TxtHiliteClr = txtHiliteClr_;
-  look.TxtShadowClr = txtShadowClr_;
-  look.BevelWidth = bevelWidth_;
-  look.Alignment = Alignment();
-  PaintCaption(bmp, look, textStyle_, 0);
-  Canvas().BitBlt(0, 0, Width(), Height(), c, 0, 0);
+  Compose(bmp, Font(), Width(), Height(), beginColor_, endColor_, btnHiliteClr_, btnShadowClr_, Caption(), Enabled(),
+          Alignment(), textStyle_, 0);
+  Canvas().BitBlt(0, 0, Width(), Height(), *bmp.Canvas(), 0, 0);
 }
 
 const TClassInfo& TLabelGX::ClassInfo() const { return StaticClassInfo(); }

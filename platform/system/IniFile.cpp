@@ -1,9 +1,12 @@
 #include "platform/system/IniFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -34,42 +37,68 @@ std::string ValueOf(const char* begin, const char* end) {
 
 }  // namespace
 
+// Where the reading of the content stands between two pieces of it.
+struct TIniFile::TLoadState {
+  TKeys* current = nullptr;  // the keys of the section being read; null outside of one
+  std::string line;          // the start of a line whose end has not come yet
+  bool lineCut = false;      // the rest of an overlong line is being skipped
+};
+
 TIniFile::TIniFile(const std::string& fileName) : fileName_(fileName) { Load(); }
 
+TIniFile TIniFile::FromText(std::string_view text) {
+  TIniFile ini;
+  TLoadState state;
+  ini.Feed(state, text.data(), text.data() + text.size());
+  ini.Finish(state);
+  return ini;
+}
+
 void TIniFile::Load() {
-  int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a pipe must not wait for a writer; only a regular file is read.
+  int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return;
-  TKeys* current = nullptr;
-  std::string line;
-  bool lineCut = false;  // the rest of an overlong line is being skipped
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  TLoadState state;
   char buffer[1 << 16];
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // end of file, or a read error: what was read so far stands
-    const char* p = buffer;
-    const char* end = buffer + got;
-    while (p < end) {
-      const char* stop = p;
-      while (stop < end && *stop != '\n') ++stop;
-      if (!lineCut) {
-        size_t room = MaxLineLength - line.size();
-        size_t take = static_cast<size_t>(stop - p);
-        if (take > room) {
-          take = room;
-          lineCut = true;
-        }
-        line.append(p, take);
-      }
-      if (stop == end) break;  // the line goes on in the next block
-      ParseLine(line, current);
-      line.clear();
-      lineCut = false;
-      p = stop + 1;
-    }
+    Feed(state, buffer, buffer + got);
   }
   ::close(fd);
-  if (!line.empty()) ParseLine(line, current);
+  Finish(state);
+}
+
+void TIniFile::Feed(TLoadState& state, const char* p, const char* end) {
+  while (p < end) {
+    const char* stop = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (stop == nullptr) stop = end;
+    if (!state.lineCut) {
+      size_t room = MaxLineLength - state.line.size();
+      size_t take = static_cast<size_t>(stop - p);
+      if (take > room) {
+        take = room;
+        state.lineCut = true;
+      }
+      state.line.append(p, take);
+    }
+    if (stop == end) return;  // the line goes on in the next piece
+    ParseLine(state.line, state.current);
+    state.line.clear();
+    state.lineCut = false;
+    p = stop + 1;
+  }
+}
+
+void TIniFile::Finish(TLoadState& state) {
+  if (!state.line.empty()) ParseLine(state.line, state.current);
+  state.line.clear();
 }
 
 void TIniFile::ParseLine(std::string& line, TKeys*& current) {

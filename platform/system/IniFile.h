@@ -2,11 +2,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 // Reads the whole file once, when it is constructed; every Read... call answers from memory.
-// A file that is missing or cannot be read behaves as an empty file.
+// A file that is missing, cannot be read or is not a regular file (a folder, a pipe, a device)
+// behaves as an empty file.
 //
 // Reading rules:
 // - section and key names match regardless of (ASCII) letter case;
@@ -28,6 +30,10 @@ class TIniFile {
 
   explicit TIniFile(const std::string& fileName);
 
+  // Settings read from text in memory by the same rules, as if it were a file's content; the
+  // file name is empty.
+  static TIniFile FromText(std::string_view text);
+
   const std::string& FileName() const { return fileName_; }
 
   // The value of the key, or `defaultValue` when the section or key is missing. A key that is
@@ -45,8 +51,13 @@ class TIniFile {
 
  private:
   using TKeys = std::unordered_map<std::string, std::string>;  // folded key -> value
+  struct TLoadState;
 
+  TIniFile() = default;
   void Load();
+  // Takes the next piece of the content; Finish takes the last line, which has no line end.
+  void Feed(TLoadState& state, const char* p, const char* end);
+  void Finish(TLoadState& state);
   void ParseLine(std::string& line, TKeys*& current);
   const std::string* Find(const std::string& section, const std::string& key) const;
 

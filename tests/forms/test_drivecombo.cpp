@@ -257,5 +257,5 @@ TEST(StandardClasses, FormDescriptionLinksTheDriveSelectorToTheFolderList) {
   std::string written = WriteComponent(*form);
   EXPECT_NE(written.find("DirList = DirectoryListBox1"), std::string::npos) << written;
   EXPECT_EQ(written.find("TabStop"), std::string::npos) << written;  // True is the default
-  EXPECT_EQ(written.find("ItemHeight"), std::string::npos) << written;
+  EXPECT_EQ(written.find("ItemHeight"), std::string::npos) << written;  // 16 is the default
 }
