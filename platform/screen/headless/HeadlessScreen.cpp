@@ -112,49 +112,44 @@ TWindowHandle THeadlessScreen::MainWindow() const {
   return 0;
 }
 
-void THeadlessScreen::MouseDown(TWindowHandle w, int x, int y, TMouseButton b, TShiftState s) {
+namespace {
+TScreenEvent InputEvent(TScreenEventKind kind, TWindowHandle w, TShiftState shift, int64_t time) {
   TScreenEvent e;
-  e.Kind = TScreenEventKind::MouseDown;
+  e.Kind = kind;
   e.Window = w;
+  e.Shift = shift;
+  e.Time = time;
+  return e;
+}
+}  // namespace
+
+void THeadlessScreen::MouseDown(TWindowHandle w, int x, int y, TMouseButton b, TShiftState s) {
+  TScreenEvent e = InputEvent(TScreenEventKind::MouseDown, w, s, now_);
   e.X = x;
   e.Y = y;
   e.Button = b;
-  e.Shift = s;
-  e.Time = now_;
   queue_.push_back(e);
 }
 
 void THeadlessScreen::MouseUp(TWindowHandle w, int x, int y, TMouseButton b, TShiftState s) {
-  TScreenEvent e;
-  e.Kind = TScreenEventKind::MouseUp;
-  e.Window = w;
+  TScreenEvent e = InputEvent(TScreenEventKind::MouseUp, w, s, now_);
   e.X = x;
   e.Y = y;
   e.Button = b;
-  e.Shift = s;
-  e.Time = now_;
   queue_.push_back(e);
 }
 
 void THeadlessScreen::KeyDown(TWindowHandle w, uint16_t key, TShiftState s, uint8_t ch, bool repeat) {
-  TScreenEvent e;
-  e.Kind = TScreenEventKind::KeyDown;
-  e.Window = w;
+  TScreenEvent e = InputEvent(TScreenEventKind::KeyDown, w, s, now_);
   e.Key = key;
-  e.Shift = s;
   e.Char = ch;
   e.Repeat = repeat;
-  e.Time = now_;
   queue_.push_back(e);
 }
 
 void THeadlessScreen::KeyUp(TWindowHandle w, uint16_t key, TShiftState s) {
-  TScreenEvent e;
-  e.Kind = TScreenEventKind::KeyUp;
-  e.Window = w;
+  TScreenEvent e = InputEvent(TScreenEventKind::KeyUp, w, s, now_);
   e.Key = key;
-  e.Shift = s;
-  e.Time = now_;
   queue_.push_back(e);
 }
 
