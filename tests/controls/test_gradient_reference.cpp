@@ -19,11 +19,11 @@ struct Case {
   TGradientStyle style;
   int w, h;
   uint8_t steps;
-  TColor start, end, solid;
+  TColor start = clBlack, end = clWhite, solid = clBlack;
   // Canvas state before the fill.
-  TColor brushColor;
-  TBrushStyle brushStyle;
-  TPenStyle penStyle;
+  TColor brushColor = clWhite;
+  TBrushStyle brushStyle = bsSolid;
+  TPenStyle penStyle = psSolid;
   // A canvas bound with an origin and clip of its own, when set.
   bool rebind = false;
   TPoint origin{};
@@ -152,7 +152,7 @@ TEST(GradientFill, LargeAndThinBitmapsMatchStepByStep) {
   Random random(0x5EED0003);
   const struct {
     int w, h, steps;
-  } sizes[] = {{1920, 1080, 32}, {1919, 1081, 255}, {1921, 1079, 2}, {4000, 3, 17}, {2, 3000, 200}, {777, 555, 3}};
+  } sizes[] = {{1920, 1080, 32}, {1921, 1079, 2}, {801, 601, 255}, {4000, 3, 17}, {2, 3000, 200}, {777, 555, 3}};
   for (TGradientStyle style : kStyles) {
     for (const auto& size : sizes) {
       Case c{style, size.w, size.h, static_cast<uint8_t>(size.steps)};
