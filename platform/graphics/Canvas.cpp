@@ -318,13 +318,17 @@ void TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& src, int sx, int
 void TCanvas::Draw(int x, int y, const TBitmap& bmp, bool transparent, uint32_t transparentPixel) {
   if (!target_) return;
   const uint32_t key = transparentPixel & 0x00FFFFFFu;
-  for (int j = 0; j < bmp.Height(); ++j) {
-    const uint32_t* s = bmp.Scanline(j);
-    for (int i = 0; i < bmp.Width(); ++i) {
+  // The part of the picture that lands inside the drawable area, clipped once.
+  const TRect d = DrawableRect();
+  const int64_t left = static_cast<int64_t>(x) + origin_.X, top = static_cast<int64_t>(y) + origin_.Y;
+  const int64_t i0 = std::max<int64_t>(0, d.Left - left), i1 = std::min<int64_t>(bmp.Width(), d.Right - left);
+  const int64_t j0 = std::max<int64_t>(0, d.Top - top), j1 = std::min<int64_t>(bmp.Height(), d.Bottom - top);
+  for (int64_t j = j0; j < j1; ++j) {
+    const uint32_t* s = bmp.Scanline(static_cast<int>(j));
+    uint32_t* out = target_->Scanline(static_cast<int>(top + j)) + left;
+    for (int64_t i = i0; i < i1; ++i) {
       if (transparent && (s[i] & 0x00FFFFFFu) == key) continue;
-      const int64_t cx = static_cast<int64_t>(x) + i, cy = static_cast<int64_t>(y) + j;
-      if (cx < INT32_MIN || cx > INT32_MAX || cy < INT32_MIN || cy > INT32_MAX) continue;
-      PutPixel(static_cast<int>(cx), static_cast<int>(cy), s[i]);
+      out[i] = s[i];
     }
   }
 }

@@ -13,8 +13,10 @@
 namespace {
 
 // Written files whose descriptors stay open until Flush; beyond this many, Flush syncs the
-// file systems of the changed folders as a whole instead.
-constexpr size_t kMaxKeptFiles = 256;
+// file systems of the changed folders as a whole instead: one file-system sync costs less than
+// many file syncs (measured: 200 files of 64 KiB took up to 1.5 times as long as cp and sync -f
+// with a sync per file, 0.85 times with one sync of the file system).
+constexpr size_t kMaxKeptFiles = 16;
 
 // The part of a temporary file's name taken from the target's name, so that the whole name
 // (".", stem, ".orvalet-XXXXXX") stays within the 255 bytes a file name may have.

@@ -294,4 +294,20 @@ TEST(Blit, CopiesClipsAndHandlesOverlap) {
   EXPECT_EQ(dst.Pixel(2, 2), kMarker);
   dst.Canvas()->Draw(1, 1, logo);
   EXPECT_EQ(dst.Pixel(2, 2), 0x00FF00u);
+
+  // A picture that hangs over every edge keeps to the canvas's clip, whatever its origin.
+  Prepare(dst, 3, 3);
+  dst.Canvas()->Draw(-1, -1, logo);
+  EXPECT_EQ(dst.Pixel(0, 0), 0x00FF00u);
+  EXPECT_EQ(dst.Pixel(1, 0), kMarker);
+  dst.Canvas()->Draw(2, 2, logo);
+  EXPECT_EQ(dst.Pixel(2, 2), 0xABCDEFu);
+  TCanvas part;
+  part.Bind(&dst, {1, 0}, {1, 0, 2, 3});
+  Prepare(dst, 3, 3);
+  part.Draw(-1, 0, logo);
+  EXPECT_EQ(dst.Pixel(0, 0), kMarker);
+  EXPECT_EQ(dst.Pixel(1, 0), 0x00FF00u);
+  EXPECT_EQ(dst.Pixel(1, 1), 0x00FF00u);
+  EXPECT_EQ(dst.Pixel(2, 0), kMarker);
 }
