@@ -1,9 +1,10 @@
 // e2e_png: reads PNG pictures for the end-to-end scripts.
 //
-//   e2e_png size FILE                  prints "WIDTH HEIGHT"
 //   e2e_png dump FILE X Y W H          prints the rectangle's pixels as RRGGBB in hex, one line a row
-//   e2e_png same A B X Y W H           compares the same rectangle of two pictures: prints how many
-//                                      pixels differ (and the first of them); status 0 when none does
+//   e2e_png same A B X Y W H [-x X Y W H]...
+//                                      compares the same rectangle of two pictures, leaving out the
+//                                      rectangles after -x: prints how many pixels differ (and the
+//                                      first of them); status 0 when none does
 //
 // A rectangle must lie inside the picture; anything else is an error (status 2).
 #include <png.h>
@@ -68,9 +69,8 @@ bool Inside(const TPicture& p, const TRectArg& r, const char* path) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: e2e_png size FILE\n"
-               "       e2e_png dump FILE X Y W H\n"
-               "       e2e_png same A B X Y W H\n");
+               "usage: e2e_png dump FILE X Y W H\n"
+               "       e2e_png same A B X Y W H [-x X Y W H]...\n");
   return 2;
 }
 
@@ -81,11 +81,6 @@ int main(int argc, char** argv) {
   std::string op = argv[1];
   TPicture a;
   TRectArg r;
-  if (op == "size" && argc == 3) {
-    if (!Load(argv[2], a)) return 2;
-    std::printf("%d %d\n", a.Width, a.Height);
-    return 0;
-  }
   if (op == "dump" && argc == 7) {
     if (!ReadRect(argv + 3, r)) return Usage();
     if (!Load(argv[2], a) || !Inside(a, r, argv[2])) return 2;
@@ -95,15 +90,26 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (op == "same" && argc == 8) {
+  if (op == "same" && argc >= 8 && (argc - 8) % 5 == 0) {
     TPicture b;
     if (!ReadRect(argv + 4, r)) return Usage();
+    std::vector<TRectArg> leftOut;
+    for (int i = 8; i < argc; i += 5) {
+      TRectArg x;
+      if (std::string(argv[i]) != "-x" || !ReadRect(argv + i + 1, x)) return Usage();
+      leftOut.push_back(x);
+    }
     if (!Load(argv[2], a) || !Load(argv[3], b) || !Inside(a, r, argv[2]) || !Inside(b, r, argv[3])) return 2;
+    auto skipped = [&](int x, int y) {
+      for (const TRectArg& o : leftOut)
+        if (x >= o.X && x < o.X + o.W && y >= o.Y && y < o.Y + o.H) return true;
+      return false;
+    };
     long differ = 0;
     int fx = 0, fy = 0;
     for (int y = r.Y; y < r.Y + r.H; ++y)
       for (int x = r.X; x < r.X + r.W; ++x)
-        if (a.Pixel(x, y) != b.Pixel(x, y) && differ++ == 0) {
+        if (!skipped(x, y) && a.Pixel(x, y) != b.Pixel(x, y) && differ++ == 0) {
           fx = x;
           fy = y;
         }

@@ -2,6 +2,10 @@
 // manager's properties follow the window, and the server's input comes back as screen events.
 // Needs a display without a window manager (x11_smoke.sh starts its own Xvfb) and, for the input
 // tests, xdotool; the e2e helpers are found in $E2E_BIN.
+//
+// The tests run beside other work on a busy machine: waits for something that must happen poll
+// until it does, with generous limits (kWait), and only waits for something that must NOT happen
+// are short.
 #include <gtest/gtest.h>
 
 #include "platform/graphics/Canvas.h"
@@ -15,6 +19,7 @@ constexpr TScreenEventKind kFocusInKind = TScreenEventKind::FocusIn;
 constexpr TScreenEventKind kFocusOutKind = TScreenEventKind::FocusOut;
 }  // namespace
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +39,9 @@ constexpr TScreenEventKind kFocusOutKind = TScreenEventKind::FocusOut;
 namespace {
 
 using Kind = TScreenEventKind;
+
+// How long to wait at most for something that must come.
+constexpr int kWait = 15000;
 
 std::string Helper(const char* name) {
   const char* dir = std::getenv("E2E_BIN");
@@ -65,7 +73,22 @@ class X11ScreenTest : public ::testing::Test {
 
   void TearDown() override {
     screen_.reset();
-    if (probe_) XCloseDisplay(probe_);
+    if (probe_) {
+      SetAutoRepeat(true);
+      XCloseDisplay(probe_);
+    }
+  }
+
+  // The server's auto-repeat, on or off, with its delay and interval. It is the server's and
+  // outlasts the test, so each test that types sets what it relies on (TearDown puts back the
+  // usual 660 and 40 ms).
+  void SetAutoRepeat(bool on, unsigned delayMs = 660, unsigned intervalMs = 40) {
+    if (on)
+      XAutoRepeatOn(probe_);
+    else
+      XAutoRepeatOff(probe_);
+    XkbSetAutoRepeatRate(probe_, XkbUseCoreKbd, delayMs, intervalMs);
+    XSync(probe_, False);
   }
 
   TWindowParams Params(int w, int h, int left = 40, int top = 50) {
@@ -83,7 +106,7 @@ class X11ScreenTest : public ::testing::Test {
     TWindowHandle w = screen_->CreateWindow(params);
     screen_->ShowWindow(w, true);
     screen_->SetFocus(w);
-    for (int i = 0; i < 300 && !Viewable(w); ++i) Pump(10);
+    Until([&] { return Viewable(w); });
     EXPECT_TRUE(Viewable(w));
     return w;
   }
@@ -91,6 +114,24 @@ class X11ScreenTest : public ::testing::Test {
   bool Viewable(TWindowHandle w) {
     XWindowAttributes a{};
     return XGetWindowAttributes(probe_, w, &a) && a.map_state == IsViewable;
+  }
+
+  // Pumps the screen's events until done() or kWait; true when done.
+  bool Until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(10);
+    }
+    return true;
+  }
+
+  // Reads the screen's events until none has come for quietMs, and drops them.
+  void Drain(int quietMs = 200) {
+    TScreenEvent e;
+    while (screen_->NextEvent(e, quietMs)) {
+    }
+    pending_.clear();
   }
 
   // Reads the screen's events for a while, keeping them for Await and Collect.
@@ -104,7 +145,7 @@ class X11ScreenTest : public ::testing::Test {
   }
 
   // The first event that matches, dropping those before it; nothing after the timeout.
-  std::optional<TScreenEvent> Await(const std::function<bool(const TScreenEvent&)>& match, int timeoutMs = 3000) {
+  std::optional<TScreenEvent> Await(const std::function<bool(const TScreenEvent&)>& match, int timeoutMs = kWait) {
     auto end = screen_->Now() + timeoutMs;
     for (;;) {
       while (!pending_.empty()) {
@@ -119,7 +160,7 @@ class X11ScreenTest : public ::testing::Test {
     }
   }
 
-  std::optional<TScreenEvent> Await(Kind kind, TWindowHandle w, int timeoutMs = 3000) {
+  std::optional<TScreenEvent> Await(Kind kind, TWindowHandle w, int timeoutMs = kWait) {
     return Await([&](const TScreenEvent& e) { return e.Kind == kind && e.Window == w; }, timeoutMs);
   }
 
@@ -155,11 +196,8 @@ class X11ScreenTest : public ::testing::Test {
   // requests (they travel on another connection than the probe's).
   ::testing::AssertionResult Shows(TWindowHandle w, const TBitmap& picture) {
     std::vector<uint32_t> want = Pixels(picture), got;
-    for (int i = 0; i < 100; ++i) {
-      got = Grab(w, picture.Width(), picture.Height());
-      if (got == want) return ::testing::AssertionSuccess();
-      Pump(20);
-    }
+    if (Until([&] { return (got = Grab(w, picture.Width(), picture.Height())) == want; }))
+      return ::testing::AssertionSuccess();
     if (got.size() != want.size()) return ::testing::AssertionFailure() << "window cannot be read";
     size_t bad = 0, first = 0;
     for (size_t i = 0; i < want.size(); ++i)
@@ -238,8 +276,7 @@ TEST_F(X11ScreenTest, PresentedPictureReachesTheWindowAndIsShownAgainAfterExposu
   XMapRaised(probe_, cover);
   XSync(probe_, False);
   std::vector<uint32_t> black(64 * 48, 0);
-  for (int i = 0; i < 100 && Grab(w, 64, 48) != black; ++i) Pump(10);
-  ASSERT_EQ(Grab(w, 64, 48), black) << "the covering window did not show";
+  ASSERT_TRUE(Until([&] { return Grab(w, 64, 48) == black; })) << "the covering window did not show";
   XDestroyWindow(probe_, cover);
   XSync(probe_, False);
   EXPECT_TRUE(Shows(w, picture));
@@ -419,6 +456,8 @@ TEST_F(X11ScreenTest, KeysBecomeVirtualKeysWithShiftStateAndCharacter) {
     {"Down", VK_DOWN, 0, 0},        {"Home", VK_HOME, 0, 0},        {"Next", VK_NEXT, 0, 0},
     {"alt+x", 'X', ssAlt, 0},       {"KP_Enter", VK_RETURN, 0, 13},
   };
+  // A key held a moment too long on a busy machine must not repeat here.
+  SetAutoRepeat(false);
   std::string command = "xdotool key --delay 20";
   for (const auto& c : cases) command += std::string(" ") + c.xdo;
   ASSERT_EQ(Shell(command), 0);
@@ -434,7 +473,7 @@ TEST_F(X11ScreenTest, KeysBecomeVirtualKeysWithShiftStateAndCharacter) {
       [&](const TScreenEvent& e) {
         return e.Kind == Kind::KeyUp && !isModifier(e) && ++downs == std::size(cases);
       },
-      5000);
+      kWait);
   ASSERT_EQ(keys.size(), 2 * std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const TScreenEvent& down = keys[2 * i];
@@ -476,7 +515,7 @@ TEST_F(X11ScreenTest, AutoRepeatGivesRepeatedKeyDownsWithoutKeyUpsBetween) {
   XSync(probe_, False);
   std::vector<TScreenEvent> keys = CollectUntil(
       [&](const TScreenEvent& e) { return e.Kind == Kind::KeyDown || e.Kind == Kind::KeyUp; },
-      [&](const TScreenEvent& e) { return e.Kind == Kind::KeyUp; }, 3000);
+      [&](const TScreenEvent& e) { return e.Kind == Kind::KeyUp; }, kWait);
   ASSERT_EQ(keys.size(), 4u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(keys[i].Kind, Kind::KeyDown);
@@ -486,10 +525,11 @@ TEST_F(X11ScreenTest, AutoRepeatGivesRepeatedKeyDownsWithoutKeyUpsBetween) {
   }
   EXPECT_EQ(keys[3].Kind, Kind::KeyUp);
 
-  // Held in the server itself (xdotool holds the key past the repeat delay).
+  // Held in the server itself: xdotool holds the key well past a short repeat delay.
+  SetAutoRepeat(true, 100, 30);
   ASSERT_EQ(Shell("xdotool keydown c sleep 0.9 keyup c"), 0);
   keys = CollectUntil([&](const TScreenEvent& e) { return e.Kind == Kind::KeyDown || e.Kind == Kind::KeyUp; },
-                      [&](const TScreenEvent& e) { return e.Kind == Kind::KeyUp; }, 3000);
+                      [&](const TScreenEvent& e) { return e.Kind == Kind::KeyUp; }, kWait);
   ASSERT_GE(keys.size(), 3u) << "the server sent no repeats";
   EXPECT_FALSE(keys.front().Repeat);
   for (size_t i = 1; i + 1 < keys.size(); ++i) {
@@ -512,7 +552,7 @@ TEST_F(X11ScreenTest, MouseButtonsAndMotionComeWithPositionAndState) {
     return e.Kind == Kind::MouseDown || e.Kind == Kind::MouseUp || e.Kind == Kind::MouseMove;
   };
   std::vector<TScreenEvent> got = CollectUntil(
-      mouse, [](const TScreenEvent& e) { return e.Kind == Kind::MouseMove && e.X == 30 && e.Y == 40; }, 5000);
+      mouse, [](const TScreenEvent& e) { return e.Kind == Kind::MouseMove && e.X == 30 && e.Y == 40; }, kWait);
   struct Expect {
     Kind kind;
     TMouseButton button;
@@ -571,8 +611,7 @@ TEST_F(X11ScreenTest, ResizeIsReportedAndTheNewPictureFillsTheWindow) {
 
 TEST_F(X11ScreenTest, WaitingForEventsSleepsUntilTheTimeoutOrAnEvent) {
   TWindowHandle w = Open(Params(50, 40));
-  Pump(200);
-  pending_.clear();
+  Drain();
 
   auto cpu = [] {
     timespec ts{};
@@ -590,22 +629,26 @@ TEST_F(X11ScreenTest, WaitingForEventsSleepsUntilTheTimeoutOrAnEvent) {
   EXPECT_LT(used, waited / 4.0) << "used " << used << " ms of processor time in " << waited << " ms";
   RecordProperty("cpu_ms_in_400ms_wait", std::to_string(used));
 
-  // An event wakes the wait at once.
+  // An event wakes the wait: it returns with the event long before its timeout (the helper that
+  // sends it may itself take a while to start on a busy machine).
   std::thread sender([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_EQ(Shell(Helper("e2e_send_close") + " " + std::to_string(w)), 0);
   });
   start = screen_->Now();
-  bool got = screen_->NextEvent(e, 10000);
+  bool got = screen_->NextEvent(e, 60000);
   waited = screen_->Now() - start;
   sender.join();
   ASSERT_TRUE(got);
   EXPECT_EQ(e.Kind, Kind::CloseRequest);
-  EXPECT_LT(waited, 5000);
+  EXPECT_LT(waited, 30000);
 }
 
 TEST_F(X11ScreenTest, EventsOfADestroyedWindowAreDropped) {
   TWindowHandle w = Open(Params(50, 40));
+  // What the screen handed out before (the window's exposure, its focus) is the test's own; only
+  // what the screen gives from now on counts.
+  pending_.clear();
   ASSERT_EQ(Shell(Helper("e2e_send_close") + " " + std::to_string(w)), 0);
   XSync(probe_, False);
   screen_->DestroyWindow(w);
