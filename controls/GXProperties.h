@@ -91,11 +91,15 @@ class TGXProperties {
   TShadeType textShadeType_ = stLight;
 };
 
-// Published property entries for a class C that derives from TGXProperties<C>.
+// Published property entries for a class C that derives from TGXProperties<C>. Getters and
+// setters keep the type of the class that declares them (C, or TGXProperties<C>): converted to
+// members of C, a call through them on a base at an offset is taken by g++'s undefined-behaviour
+// sanitizer for a call on an object of the wrong type.
 template <class C>
 struct TGXPropInfo {
   // A value that does not fit the byte is refused rather than cut to its low eight bits.
-  static TPropInfo Byte(const char* name, uint8_t (C::*get)() const, void (C::*set)(uint8_t), int64_t def) {
+  template <class G, class S>
+  static TPropInfo Byte(const char* name, G get, S set, int64_t def) {
     return OrdProp<C>(
         name, TPropType::Integer, [get](C& c) { return (c.*get)(); },
         [set, name](C& c, int64_t v) {
@@ -104,20 +108,21 @@ struct TGXPropInfo {
         },
         def);
   }
-  static TPropInfo Color(const char* name, TColor (C::*get)() const, void (C::*set)(TColor), int64_t def) {
+  template <class G, class S>
+  static TPropInfo Color(const char* name, G get, S set, int64_t def) {
     TPropInfo p = OrdProp<C>(
         name, TPropType::Color, [get](C& c) { return (c.*get)(); },
         [set](C& c, int64_t v) { (c.*set)(static_cast<TColor>(v)); }, def);
     return p;
   }
-  static TPropInfo Bool(const char* name, bool (C::*get)() const, void (C::*set)(bool), bool def) {
+  template <class G, class S>
+  static TPropInfo Bool(const char* name, G get, S set, bool def) {
     return OrdProp<C>(
         name, TPropType::Boolean, [get](C& c) { return (c.*get)(); }, [set](C& c, int64_t v) { (c.*set)(v != 0); },
         def ? 1 : 0);
   }
-  template <class E>
-  static TPropInfo Enum(const char* name, std::vector<std::string> names, E (C::*get)() const, void (C::*set)(E),
-                        E def) {
+  template <class E, class G, class S>
+  static TPropInfo Enum(const char* name, std::vector<std::string> names, G get, S set, E def) {
     return EnumProp<C>(
         name, std::move(names), [get](C& c) { return (c.*get)(); },
         [set](C& c, int64_t v) { (c.*set)(static_cast<E>(v)); }, static_cast<int64_t>(def));

@@ -4,10 +4,12 @@
 //   entry 2 (mirel_entry_2): the library's own English texts.
 // Returned texts belong to the library and stay valid as long as it is loaded.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "mirel/LngFile.h"
@@ -29,16 +31,34 @@ std::string LibraryFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The content of a regular file; empty when it is missing or is no regular file: a pipe would
+// hold up the open and a device (a link to /dev/zero) the reading for ever. A read error keeps
+// what was read before it.
+std::string ReadRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::string();
+  std::string content;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      content.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
 // The texts of mirel.lng, read on the first lookup and kept for the library's life. A missing or
 // unreadable file gives no texts.
 const TLngTexts& LanguageTexts() {
   static const TLngTexts texts = [] {
     std::string folder = LibraryFolder();
     if (folder.empty()) return TLngTexts();
-    std::ifstream in(folder + "mirel.lng", std::ios::binary);
-    if (!in) return TLngTexts();
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseLng(content);
+    return ParseLng(ReadRegularFile(folder + "mirel.lng"));
   }();
   return texts;
 }

@@ -44,9 +44,21 @@ bool TComponent::BindField(const std::string& name, TComponent* component) {
   return true;
 }
 
+bool IsComponentName(const std::string& name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
 TPropInfo TComponent::NameProp() {
   TPropInfo p = StrProp<TComponent>(
-      "Name", [](TComponent& c) { return c.Name(); }, [](TComponent& c, const std::string& v) { c.SetName(v); });
+      "Name", [](TComponent& c) { return c.Name(); },
+      [](TComponent& c, const std::string& v) {
+        if (!IsComponentName(v)) throw std::invalid_argument("'" + v + "' is not a valid component name");
+        c.SetName(v);
+      });
   // The reader takes the name from the object line; the writer puts it there.
   p.Stored = [](TComponent&) { return false; };
   return p;

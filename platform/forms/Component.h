@@ -77,6 +77,11 @@ class TComponent : public TObject {
   std::map<std::string, TValue> stored_;
 };
 
+// True when `name` can name a component in a form description: an ASCII letter or '_', then
+// letters, digits or '_'. The object line of a description carries the name, so only such a name
+// can be written and read back.
+bool IsComponentName(const std::string& name);
+
 // Binds an event property to a published method of the root by name; false when the method is
 // missing or of another type.
 template <class F>

@@ -1,7 +1,9 @@
 #include "platform/forms/Form.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/forms/Application.h"
 
@@ -21,10 +23,20 @@ TForm::~TForm() {
   if (handle_ && Application) Application->Screen().DestroyWindow(handle_);
 }
 
-int TForm::OuterWidth() const { return Width() + 2 * kFrameWidth; }
-int TForm::OuterHeight() const { return Height() + 2 * kFrameWidth + kCaptionHeight; }
+namespace {
+// A size worked out in 64 bits, held to the range of int: a stored size near the end of that range
+// (a form description may give any 32-bit value) cannot overflow on its way between the outer and
+// the client size.
+int Saturated(int64_t size) {
+  return static_cast<int>(std::clamp<int64_t>(size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+int TForm::OuterWidth() const { return Saturated(int64_t{Width()} + 2 * kFrameWidth); }
+int TForm::OuterHeight() const { return Saturated(int64_t{Height()} + 2 * kFrameWidth + kCaptionHeight); }
 void TForm::SetOuterSize(int width, int height) {
-  SetBounds(Left(), Top(), width - 2 * kFrameWidth, height - 2 * kFrameWidth - kCaptionHeight);
+  SetBounds(Left(), Top(), Saturated(int64_t{width} - 2 * kFrameWidth),
+            Saturated(int64_t{height} - 2 * kFrameWidth - kCaptionHeight));
 }
 
 void TForm::DoCreate() { OnCreate(this); }

@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <strings.h>
 
@@ -124,10 +125,14 @@ class TParser {
         ++pos_;
       if (start == pos_ || pos_ - start > (hex ? 16u : 19u)) throw EFormDescriptionError(line_, "bad number");
       uint64_t v = std::strtoull(s_.substr(start, pos_ - start).c_str(), nullptr, hex ? 16 : 10);
+      // A decimal number must fit 64 bits with its sign.
+      if (!hex && v > (negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX}))
+        throw EFormDescriptionError(line_, "number out of range");
       // Colours are written as 32-bit hexadecimal values; $80000005 is a negative TColor.
-      int64_t value = hex && v <= 0xFFFFFFFFull ? static_cast<int32_t>(static_cast<uint32_t>(v)) : static_cast<int64_t>(v);
+      uint64_t bits = hex && v <= 0xFFFFFFFFull ? static_cast<uint64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))) : v;
+      if (negative) bits = 0 - bits;  // in unsigned arithmetic: -9223372036854775808 has no positive
       tok_.Kind = TTok::Number;
-      tok_.Number = negative ? -value : value;
+      tok_.Number = static_cast<int64_t>(bits);
       return;
     }
     if (c == '\'' || c == '#') {
@@ -179,6 +184,7 @@ class TReader {
     std::string name = p_.ExpectIdent();
     p_.ExpectSymbol(':');
     std::string cls = p_.ExpectIdent();
+    if (!IsComponentName(name)) throw EFormDescriptionError(line, "bad component name " + name);
     if (strcasecmp(cls.c_str(), root.ClassName().c_str()) != 0)
       throw EFormDescriptionError(line, "the description is of class " + cls + ", not " + root.ClassName());
     root.SetName(name);
@@ -190,7 +196,13 @@ class TReader {
     root_ = owner;
     ExpectObjectHeader();
     TComponent* c = ReadObject(owner, parent);
-    Finish();
+    try {
+      Finish();
+    } catch (...) {
+      // A component whose owner does not free it is freed here, as ReadObject does.
+      if (!owner) delete c;
+      throw;
+    }
     return c;
   }
 
@@ -219,6 +231,7 @@ class TReader {
     std::string name = p_.ExpectIdent();
     p_.ExpectSymbol(':');
     std::string cls = p_.ExpectIdent();
+    if (!IsComponentName(name)) throw EFormDescriptionError(line, "bad component name " + name);
     const TClassInfo* info = FindClass(cls);
     if (!info || !info->Create) throw EFormDescriptionError(line, "unknown class " + cls);
     TComponent* c = info->Create(owner);

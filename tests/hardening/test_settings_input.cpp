@@ -73,7 +73,9 @@ TEST_F(SettingsInputTest, HugeBinaryOrUnendedFilesGiveAnAnswer) {
     WriteSettings(c.content);
     const TLanguageSettings settings = Read();
     EXPECT_EQ(settings.Valid(), c.valid);
-    if (c.valid) EXPECT_EQ(settings.Files, (Files{"a.lan", "b.lan"}));
+    if (c.valid) {
+      EXPECT_EQ(settings.Files, (Files{"a.lan", "b.lan"}));
+    }
   }
 }
 

@@ -1,0 +1,49 @@
+// Form descriptions (formshot reads them from any file): a component name that the object line
+// cannot carry is refused, so that whatever is read can be written and read back; numbers at and
+// beyond the edge of 64 bits are refused without an overflow on the way (the sanitizer build
+// watches that).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/forms/Component.h"
+#include "platform/forms/StandardClasses.h"
+#include "platform/streaming/FormDescription.h"
+
+namespace {
+
+std::unique_ptr<TComponent> Read(const std::string& text) {
+  RegisterStandardClasses();
+  return std::unique_ptr<TComponent>(ReadNewComponent(text, nullptr, nullptr, false));
+}
+
+TEST(FormInput, ComponentNamesMustBeIdentifiers) {
+  for (const char* name : {"Timer1", "_t", "a_1", "T"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsComponentName(name));
+    const std::string text = std::string("object ") + name + ": TTimer\nend\n";
+    std::unique_ptr<TComponent> timer = Read(text);
+    EXPECT_EQ(WriteComponent(*timer), text);
+    EXPECT_EQ(WriteComponent(*Read(text)), text);
+  }
+  for (const char* name : {"", "1a", "a b", "a.b", "a-b", "\xC3\xA6"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsComponentName(name));
+    EXPECT_THROW(Read(std::string("object T: TTimer\n  Name = '") + name + "'\nend\n"),
+                 EFormDescriptionError);
+  }
+  EXPECT_THROW(Read("object a.b: TTimer\nend\n"), EFormDescriptionError);
+}
+
+TEST(FormInput, LargeNumbersAreRefusedWithoutOverflow) {
+  for (const char* number : {"9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+                             "9999999999999999999", "-$8000000000000000", "2147483648"}) {
+    SCOPED_TRACE(number);
+    EXPECT_THROW(Read(std::string("object T: TTimer\n  Tag = ") + number + "\nend\n"),
+                 EFormDescriptionError);
+  }
+  EXPECT_EQ(Read("object T: TTimer\n  Tag = -2147483648\nend\n")->Tag, INT32_MIN);
+}
+
+}  // namespace
