@@ -1,5 +1,7 @@
 #include "platform/forms/Control.h"
 
+#include <stdexcept>
+
 #include "platform/forms/Form.h"
 #include "platform/forms/WinControl.h"
 
@@ -205,25 +207,31 @@ void TControl::PaintControl(TCanvas&) {}
 
 // --- published properties ---
 
+int StoredCoordinate(int64_t value, const char* property) {
+  if (value < -32768 || value > 32767)
+    throw std::out_of_range(std::string(property) + " must lie in -32768..32767");
+  return static_cast<int>(value);
+}
+
 TPropInfo TControl::LeftProp() {
   return OrdProp<TControl>(
       "Left", TPropType::Integer, [](TControl& c) { return c.Left(); },
-      [](TControl& c, int64_t v) { c.SetLeft(static_cast<int>(v)); });
+      [](TControl& c, int64_t v) { c.SetLeft(StoredCoordinate(v, "Left")); });
 }
 TPropInfo TControl::TopProp() {
   return OrdProp<TControl>(
       "Top", TPropType::Integer, [](TControl& c) { return c.Top(); },
-      [](TControl& c, int64_t v) { c.SetTop(static_cast<int>(v)); });
+      [](TControl& c, int64_t v) { c.SetTop(StoredCoordinate(v, "Top")); });
 }
 TPropInfo TControl::WidthProp() {
   return OrdProp<TControl>(
       "Width", TPropType::Integer, [](TControl& c) { return c.Width(); },
-      [](TControl& c, int64_t v) { c.SetWidth(static_cast<int>(v)); });
+      [](TControl& c, int64_t v) { c.SetWidth(StoredCoordinate(v, "Width")); });
 }
 TPropInfo TControl::HeightProp() {
   return OrdProp<TControl>(
       "Height", TPropType::Integer, [](TControl& c) { return c.Height(); },
-      [](TControl& c, int64_t v) { c.SetHeight(static_cast<int>(v)); });
+      [](TControl& c, int64_t v) { c.SetHeight(StoredCoordinate(v, "Height")); });
 }
 TPropInfo TControl::CaptionProp() {
   return StrProp<TControl>(

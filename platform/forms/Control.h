@@ -110,7 +110,8 @@ class TControl : public TComponent {
   // Paints a windowless control; the canvas has its origin at the control.
   virtual void PaintControl(TCanvas& canvas);
 
-  // Published properties shared by the platform's controls.
+  // Published properties shared by the platform's controls. A stored position or size lies in
+  // StoredCoordinate's range.
   static TPropInfo LeftProp();
   static TPropInfo TopProp();
   static TPropInfo WidthProp();
@@ -164,3 +165,8 @@ class TGraphicControl : public TControl {
  private:
   TCanvas canvas_;
 };
+
+// A position or size read from a form description: the 16-bit range that window systems give a
+// window's geometry (X11 among them), so that sums of positions over nested controls can never
+// overflow. Throws std::out_of_range, naming the property, for a value outside -32768..32767.
+int StoredCoordinate(int64_t value, const char* property);

@@ -322,10 +322,10 @@ TPropertyList TForm::FormProps() {
   list.Add(NameProp()).Add(TagProp()).Add(LeftProp()).Add(TopProp());
   list.Add(OrdProp<TForm>(
       "Width", TPropType::Integer, [](TForm& f) { return f.OuterWidth(); },
-      [](TForm& f, int64_t v) { f.SetOuterSize(static_cast<int>(v), f.OuterHeight()); }));
+      [](TForm& f, int64_t v) { f.SetOuterSize(StoredCoordinate(v, "Width"), f.OuterHeight()); }));
   list.Add(OrdProp<TForm>(
       "Height", TPropType::Integer, [](TForm& f) { return f.OuterHeight(); },
-      [](TForm& f, int64_t v) { f.SetOuterSize(f.OuterWidth(), static_cast<int>(v)); }));
+      [](TForm& f, int64_t v) { f.SetOuterSize(f.OuterWidth(), StoredCoordinate(v, "Height")); }));
   TPropInfo icons = OrdProp<TForm>(
       "BorderIcons", TPropType::Set, [](TForm& f) { return f.BorderIcons; },
       [](TForm& f, int64_t v) { f.BorderIcons = static_cast<uint8_t>(v); }, 7);

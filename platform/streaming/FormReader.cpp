@@ -258,9 +258,11 @@ class TReader {
         return;
       }
       if (p_.IsIdent("object")) {
+        if (++depth_ > kMaxDepth) p_.Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
         p_.Take();
         auto* parent = dynamic_cast<TWinControl*>(&c);
         ReadObject(root_, parent);
+        --depth_;
         continue;
       }
       ReadProperty(c);
@@ -369,7 +371,12 @@ class TReader {
     return v;
   }
 
+  // Objects inside objects: far more than any window needs, few enough that reading, painting
+  // and freeing them (each of which goes down the tree by recursion) stay well within the stack.
+  static constexpr int kMaxDepth = 64;
+
   TParser p_;
+  int depth_ = 0;  // objects open inside the outermost one
   bool bindEvents_;
   TComponent* root_ = nullptr;
   std::vector<TFixup> fixups_;
