@@ -163,6 +163,7 @@ void TWupdate::BupdateClick(TObject*) {
     case TUpdateOutcome::Refused: ShowMessage(MsgNoValidExe); break;
     case TUpdateOutcome::Installed: ShowMessage(MsgUpdateOk); break;
     case TUpdateOutcome::NothingToDo:
-    case TUpdateOutcome::Failed: ShowMessage(MsgUpdateError); break;
+    case TUpdateOutcome::Failed:
+    case TUpdateOutcome::NotRestored: ShowMessage(MsgUpdateError); break;
   }
 }

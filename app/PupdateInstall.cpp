@@ -150,9 +150,8 @@ std::string BackupCandidate(const std::string& target, int k) {
   return target.substr(0, target.size() - cut) + "~" + digits;
 }
 
-TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
-                               const std::string& programFolder,
-                               const std::vector<std::string>& languageFiles) {
+static TUpdateOutcome InstallLanguageOutcome(IFileOps& ops, const std::string& currentFolder,
+                               const std::string& programFolder, const std::vector<std::string>& languageFiles) {
   try {
     std::string targetFolder = currentFolder;
     if (targetFolder.empty() || targetFolder.back() != '/') targetFolder += '/';
@@ -181,4 +180,13 @@ TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
     // A fault before the file work began (nothing has been touched).
     return TUpdateOutcome::Failed;
   }
+}
+
+TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
+                               const std::string& programFolder,
+                               const std::vector<std::string>& languageFiles,
+                               TUpdateReport* report) {
+  const TUpdateOutcome outcome = InstallLanguageOutcome(ops, currentFolder, programFolder, languageFiles);
+  if (report != nullptr) report->outcome = outcome;
+  return outcome;
 }

@@ -12,14 +12,26 @@ enum class TUpdateOutcome {
   NothingToDo,  // no language files: MsgUpdateError, nothing touched
   Installed,    // every file in place and on disk: MsgUpdateOk
   Failed,       // stopped at a file that could not be installed and undone: MsgUpdateError
+  NotRestored,  // failed, and the undo could not put everything back: MsgUpdateError
+};
+
+// What a run tells beyond its outcome, for standard error and the log of runs. Every line is
+// plain text without a trailing newline.
+struct TUpdateReport {
+  TUpdateOutcome outcome = TUpdateOutcome::Failed;
+  std::string targetFolder;          // the folder the run worked on, with its trailing '/'
+  std::vector<std::string> files;    // file by file: its old state, its backup name, what became of it
+  std::vector<std::string> reasons;  // why the run failed or was refused, then what the undo did
+                                     // and where any file it could not put back now is
 };
 
 // currentFolder: the folder list's current folder (a trailing '/' only at a root);
 // programFolder: ProgramFolder, with its trailing '/'; languageFiles: LanguageFiles in settings
-// order. Never throws.
+// order. When `report` is given it is filled in. Never throws.
 TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
                                const std::string& programFolder,
-                               const std::vector<std::string>& languageFiles);
+                               const std::vector<std::string>& languageFiles,
+                               TUpdateReport* report = nullptr);
 
 // The backup names of a target path, as the run tries them: candidate 0 is the first choice (the
 // path without its last character, then "~"), candidates 1 to 99 the numbered alternatives (the

@@ -193,6 +193,7 @@ inline const char* OutcomeName(TUpdateOutcome outcome) {
     case TUpdateOutcome::NothingToDo: return "NothingToDo";
     case TUpdateOutcome::Installed: return "Installed";
     case TUpdateOutcome::Failed: return "Failed";
+    case TUpdateOutcome::NotRestored: return "NotRestored";
   }
   return "?";
 }

@@ -73,6 +73,7 @@ void CheckOutcome(const TScenario& s, const TTargets& targets, const TResult& r)
       }
       break;
     }
+    case TUpdateOutcome::NotRestored:
     case TUpdateOutcome::Failed: {
       if (faults != 1) break;  // an undo step failed as well: only nothing lost is asked for
       // Every undo step succeeded: the folder is as before, less the stale backups that the run

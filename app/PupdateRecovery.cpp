@@ -1,0 +1,3 @@
+#include "app/PupdateRecovery.h"
+
+TRecoveryReport RecoverUnfinishedRuns(IFileOps&, const std::string&) { return {}; }
