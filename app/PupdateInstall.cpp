@@ -1,21 +1,34 @@
 #include "app/PupdateInstall.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <random>
 #include <set>
 
 #include "app/Pcommon.h"
+#include "app/PupdateRecord.h"
+#include "app/PupdateRecovery.h"
+#include "app/PupdateRunList.h"
 #include "platform/system/Locale.h"
+#include "platform/system/SignalHold.h"
 
 namespace {
 
-constexpr int kAlternatives = 99;
+// The part of a temporary copy's name taken from the file's name, so that the whole name
+// (".", stem, ".orvalet-", kTempTokenLength characters) stays within the 255 bytes of a name.
+constexpr size_t kMaxTempStem = 255 - 1 - 9 - 12;
+constexpr size_t kTempTokenLength = 12;
 
-// One distinct language file of the run and what the run has done to it so far.
+// One distinct language file of the run, what stood under its name and what the run does with it.
 struct TLanguageFile {
+  std::string name;    // as listed, relative to both folders
   std::string source;
   std::string target;
-  bool movedAway = false;  // the file that stood at the target now has the backup name
-  bool copied = false;     // the target holds the new file
+  TFileIdentity old;   // what stood at the target before the run
+  bool inPlace = false;  // the target already holds the same bytes and permission bits
+  std::string backupName;  // full path, once the file is reached
+  std::string tempPath;    // full path of its temporary copy
+  size_t recordIndex = 0;  // its entry in the run's record
 };
 
 // The path with repeated separators and "." parts taken out, so that two spellings of one
@@ -43,150 +56,324 @@ std::string Normalised(const std::string& path) {
 // name that would have been free.
 std::string CollisionKey(const std::string& path) { return AnsiUpperCase(Normalised(path)); }
 
-// Both undo steps of one file, for what this run did to it only: the new file is deleted when the
-// copy put it there, and the backup renamed back when the run moved the old file to it (so a
-// stale file of the backup name is never taken for the old one). Their results are ignored and a
-// fault in one does not stop the other: a backup that cannot be renamed back stays under its
-// backup name, and a rename back never replaces whatever stands at the target.
-void Undo(IFileOps& ops, const TLanguageFile& file, const std::string& backupName) {
-  if (file.copied) {
-    try {
-      ops.DeleteFile(file.target);
-    } catch (...) {
-    }
+std::string NameIn(const std::string& folder, const std::string& path) {
+  return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+}
+
+// A random token for the names of the run's temporary copies, from the letters and digits.
+std::string TempToken() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device device;
+  std::string token;
+  for (size_t i = 0; i < kTempTokenLength; ++i) token += kChars[device() % (sizeof kChars - 1)];
+  return token;
+}
+
+// The length in bytes of the character that ends at `end` (exclusive) and starts no earlier than
+// `begin`: a whole UTF-8 sequence, or one byte that is not part of a valid one.
+size_t LastCharLength(const std::string& text, size_t begin, size_t end) {
+  size_t start = end - 1;
+  size_t continuation = 0;
+  while (start > begin && continuation < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+    --start;
+    ++continuation;
   }
-  if (file.movedAway) {
-    try {
-      ops.RenameFile(backupName, file.target);
-    } catch (...) {
-    }
-  }
+  const unsigned char lead = static_cast<unsigned char>(text[start]);
+  const size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xC0 && lead < 0xE0 ? 2 : 1;
+  return (lead & 0xC0) != 0x80 && length == continuation + 1 ? length : 1;
 }
 
 class TInstallRun {
  public:
-  TInstallRun(IFileOps& ops, std::vector<TLanguageFile> files)
-      : ops_(ops), files_(std::move(files)) {
+  TInstallRun(IFileOps& ops, std::string folder, std::vector<TLanguageFile> files,
+              std::string stateFolder, TUpdateReport& report)
+      : ops_(ops),
+        folder_(std::move(folder)),
+        files_(std::move(files)),
+        stateFolder_(std::move(stateFolder)),
+        report_(report) {
     for (const TLanguageFile& file : files_) targetKeys_.insert(CollisionKey(file.target));
   }
 
-  // Installs the files in order; at the first that fails, puts it back, undoes the earlier ones
-  // in reverse order and leaves the later ones alone.
-  bool Run() {
-    std::vector<std::string> backupNames;  // entry j: the backup name of file j
-    size_t j = 0;
-    bool ok = false;
-    try {
-      for (; j < files_.size(); ++j) {
+  // Passes over the files already in place; records the run; installs the others in order and, at
+  // the first that fails, rolls back that one and the earlier ones (the later ones are left alone).
+  TUpdateOutcome Run() {
+    if (!Plan()) return TUpdateOutcome::Failed;
+    if (record_.files.empty()) {
+      report_.reasons.clear();
+      return TUpdateOutcome::Installed;
+    }
+    const bool listed = AddRunInProgress(stateFolder_, folder_);
+    if (!ops_.WriteNewFile(folder_ + kRunRecordName, FormatRunRecord(record_)) || !ops_.Flush()) {
+      Reason("", "record", Why());
+      // The record may stand without being durable: nothing else has changed, so it goes again.
+      TFileIdentity id;
+      if (ops_.Identify(folder_ + kRunRecordName, id) && id.exists) ops_.DeleteFile(folder_ + kRunRecordName);
+      if (listed) RemoveRunInProgress(stateFolder_, folder_);
+      return TUpdateOutcome::Failed;
+    }
+
+    size_t reached = 0;
+    bool ok = true;
+    for (TLanguageFile& file : files_) {
+      if (file.inPlace) continue;
+      ++reached;
+      if (!Install(file)) {
         ok = false;
-        TLanguageFile& file = files_[j];
-        backupNames.push_back(BackupCandidate(file.target, 0));
-        if (!FreeBackupName(file.target, backupNames[j])) break;
-        if (ops_.FileExists(file.target)) {
-          if (!ops_.RenameFile(file.target, backupNames[j])) break;
-          file.movedAway = true;
-        }
-        // The target name is free now. A copy that may not replace keeps a file that stands
-        // there after all (one the existence test missed) from being overwritten; a copy that
-        // fails leaves nothing of its own under the target's name, so there is nothing to delete.
-        if (!ops_.CopyToNewFile(file.source, file.target)) break;
-        file.copied = true;
-        ok = true;
-      }
-      // Reported only once the files are on disk. When the flush fails they are in place but may
-      // not survive a crash, while the files they replaced are safe under their backup names:
-      // the whole run is undone and reported as failed, so the message never claims more than
-      // what is durable.
-      if (ok && !ops_.Flush()) ok = false;
-    } catch (...) {
-      ok = false;
-    }
-    if (!ok) {
-      // The file being worked on (if any) first, then the earlier ones back to the first.
-      for (size_t i = std::min(j + 1, files_.size()); i-- > 0;) {
-        if (i < backupNames.size()) Undo(ops_, files_[i], backupNames[i]);
-      }
-      try {
-        ops_.Flush();  // the restored names made durable; the result changes nothing
-      } catch (...) {
+        break;
       }
     }
-    return ok;
+    // The commit point: the new files and the folder durable, then the record durably gone.
+    if (ok && !ops_.Flush()) ok = Reason("", "flush", Why());
+    if (ok && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
+      ok = Reason("", "record", Why());
+    if (ok) {
+      RemoveRunInProgress(stateFolder_, folder_);
+      return TUpdateOutcome::Installed;
+    }
+    return Undo(reached);
   }
 
  private:
-  // Finds a backup name for the target that is free, deleting an old backup in the way; the
-  // name found is left in backupName. A name that is a target of this run, or a backup already
-  // taken in this run, is neither deleted nor used: the search passes over it.
-  bool FreeBackupName(const std::string& target, std::string& backupName) {
-    for (int k = 0; k <= kAlternatives; ++k) {
-      backupName = BackupCandidate(target, k);
-      if (backupName.empty()) return false;
-      const std::string key = CollisionKey(backupName);
+  std::string Why() const { return ops_.LastError().Text(); }
+
+  // Adds a reason line ("name: step: why"); false, for `return Reason(...)`.
+  bool Reason(const std::string& name, const std::string& step, const std::string& why) {
+    report_.reasons.push_back((name.empty() ? "" : name + ": ") + step + ": " + why);
+    return false;
+  }
+
+  // Looks at every target before anything changes: what stands there, and whether it is the same
+  // file already. Builds the run's record. False, with a reason, when a target cannot be used.
+  bool Plan() {
+    const std::string token = TempToken();
+    for (TLanguageFile& file : files_) {
+      if (!ops_.Identify(file.target, file.old)) return Reason(file.name, "recognise", Why());
+      if (file.old.folder) return Reason(file.name, "recognise", file.target + ": a folder is in the way");
+      // A file that already holds the same bytes and permission bits is passed over, so that
+      // installing twice keeps the backups of the first run, which hold the originals.
+      if (file.old.regular && !ops_.SameContent(file.source, file.target, file.inPlace))
+        return Reason(file.name, "compare", Why());
+      if (file.inPlace) {
+        report_.files.push_back(file.name + ": already in place, passed over");
+        continue;
+      }
+      const std::string base = NameIn(folder_, file.target);
+      const size_t slash = base.rfind('/');
+      const std::string stem = base.substr(slash == std::string::npos ? 0 : slash + 1);
+      file.tempPath = file.target.substr(0, file.target.size() - stem.size()) + "." +
+                      stem.substr(0, kMaxTempStem) + ".orvalet-" + token;
+      TRunRecordFile entry;
+      entry.name = base;
+      entry.backupName = NameIn(folder_, BackupCandidate(file.target, 0));
+      entry.tempName = NameIn(folder_, file.tempPath);
+      entry.hadOld = file.old.exists;
+      entry.oldInode = file.old.inode;
+      entry.oldSize = file.old.size;
+      entry.oldMtimeNs = file.old.mtimeNs;
+      file.recordIndex = record_.files.size();
+      record_.files.push_back(std::move(entry));
+    }
+    return true;
+  }
+
+  // Frees a backup name, moves the old file to it and copies the new file in.
+  bool Install(TLanguageFile& file) {
+    if (!FreeBackupName(file)) return false;
+    const std::string backup = NameIn(folder_, file.backupName);
+    if (file.old.exists) {
+      if (!ops_.RenameFile(file.target, file.backupName))
+        return Reason(file.name, "rename to backup", Why());
+      report_.files.push_back(file.name + ": old file (" + std::to_string(file.old.size) +
+                              " bytes) kept as " + backup);
+    } else {
+      report_.files.push_back(file.name + ": new, no old file");
+    }
+    // The target name is free now. A copy that may not replace keeps a file that stands there
+    // after all (one that appeared since the look) from being overwritten; a copy that fails
+    // leaves nothing of its own behind.
+    if (!ops_.CopyToNewFile(file.source, file.target, file.tempPath))
+      return Reason(file.name, "copy", Why());
+    return true;
+  }
+
+  // Finds a backup name for the file that is free, deleting an old backup in the way; the name
+  // found is left in file.backupName. A name that is a target of this run, a backup already
+  // taken in this run, or anything but a file (a folder, a link that leads to no file, a socket)
+  // is neither deleted nor used: the search passes over it.
+  bool FreeBackupName(TLanguageFile& file) {
+    std::string why = "no free backup name";
+    for (int k = 0; k <= kBackupAlternatives; ++k) {
+      file.backupName = BackupCandidate(file.target, k);
+      if (file.backupName.empty()) break;
+      const std::string key = CollisionKey(file.backupName);
       if (targetKeys_.count(key) != 0 || takenKeys_.count(key) != 0) continue;
-      if (!ops_.FileExists(backupName) || ops_.DeleteFile(backupName)) {
+      TFileIdentity id;
+      if (!ops_.Identify(file.backupName, id)) {
+        why = Why();
+        continue;
+      }
+      bool free = !id.exists;
+      if (!free && ops_.FileExists(file.backupName)) {
+        free = ops_.DeleteFile(file.backupName);
+        if (!free) why = Why();
+      }
+      if (free) {
         takenKeys_.insert(key);
         return true;
       }
     }
-    return false;
+    return Reason(file.name, "delete old backup", why);
+  }
+
+  // Rolls back the first `reached` recorded files and removes the record once the folder is as
+  // it was. The record stays when something could not be put back, so that recovery tries again.
+  TUpdateOutcome Undo(size_t reached) {
+    std::vector<std::string> lines;
+    bool complete = RollBackRun(ops_, folder_, record_, reached, lines);
+    if (!ops_.Flush()) complete = Reason("", "undo: flush", Why());
+    if (complete && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
+      lines.push_back("undo: cannot remove the record: " + Why());
+    report_.reasons.insert(report_.reasons.end(), lines.begin(), lines.end());
+    if (!complete) {
+      report_.reasons.push_back("not everything could be put back; the record " + folder_ +
+                                kRunRecordName + " stays, and the next start or Update rolls "
+                                "the rest back");
+      return TUpdateOutcome::NotRestored;
+    }
+    RemoveRunInProgress(stateFolder_, folder_);
+    return TUpdateOutcome::Failed;
   }
 
   IFileOps& ops_;
+  const std::string folder_;
   std::vector<TLanguageFile> files_;
+  const std::string stateFolder_;
+  TUpdateReport& report_;
+  TRunRecord record_;
   std::set<std::string> targetKeys_;
   std::set<std::string> takenKeys_;
 };
+
+// True when one of the suite's programs is a file of the folder.
+bool Recognised(IFileOps& ops, const std::string& targetFolder) {
+  for (uint8_t i = 1; i <= 12; ++i)
+    if (ops.FileExists(targetFolder + SuiteProgramFile(i))) return true;
+  return false;
+}
+
+// True when both paths name one folder: by their text without regard to case, or by identity
+// (the same folder reached through a link or a bind mount).
+bool SameFolder(IFileOps& ops, const std::string& a, const std::string& b) {
+  if (AnsiUpperCase(a) == AnsiUpperCase(b)) return true;
+  TFileIdentity first, second;
+  return ops.Identify(a, first) && ops.Identify(b, second) && first.exists && second.exists &&
+         first.device == second.device && first.inode == second.inode;
+}
+
+TUpdateOutcome Update(IFileOps& ops, const TUpdateRequest& request, TUpdateReport& report) {
+  std::string& targetFolder = report.targetFolder;
+  targetFolder = request.currentFolder;
+  if (targetFolder.empty() || targetFolder.back() != '/') targetFolder += '/';
+
+  const TSignalHold hold;
+  if (!ops.LockFolder(targetFolder)) {
+    const TFileError error = ops.LastError();
+    if (error.code == EWOULDBLOCK) {
+      report.reasons.push_back("lock: " + targetFolder + ": another run is in progress in this folder");
+      return TUpdateOutcome::Failed;
+    }
+    // A folder that cannot be opened is refused as one without a suite program, unless one can
+    // be seen in it after all.
+    if (!Recognised(ops, targetFolder)) {
+      report.reasons.push_back("recognise: " + error.Text());
+      return TUpdateOutcome::Refused;
+    }
+    report.reasons.push_back("lock: " + error.Text());
+    return TUpdateOutcome::Failed;
+  }
+  struct TUnlock {
+    IFileOps& ops;
+    const std::string& folder;
+    ~TUnlock() { ops.UnlockFolder(folder); }
+  } unlock{ops, targetFolder};
+
+  if (!Recognised(ops, targetFolder)) {
+    report.reasons.push_back("recognise: " + targetFolder + ": none of the suite's programs is in the folder");
+    return TUpdateOutcome::Refused;
+  }
+  if (SameFolder(ops, targetFolder, request.programFolder)) {
+    report.reasons.push_back("recognise: " + targetFolder + ": this is the program's own folder");
+    return TUpdateOutcome::Refused;
+  }
+  if (request.languageFiles.empty()) {
+    report.reasons.push_back("the settings list no language files");
+    return TUpdateOutcome::NothingToDo;
+  }
+
+  // An unfinished run in the folder is rolled back before this one looks at the files.
+  switch (RecoverFolder(ops, targetFolder, report.reasons)) {
+    case TFolderRecovery::NoRecord: break;
+    case TFolderRecovery::RolledBack: RemoveRunInProgress(request.stateFolder, targetFolder); break;
+    case TFolderRecovery::Kept:
+      report.reasons.push_back("recover: the unfinished run in this folder could not be rolled back");
+      return TUpdateOutcome::NotRestored;
+  }
+
+  // A name listed twice is installed once: a second pass would take the file of the first for
+  // the old one and push the real old file out of its backup name.
+  std::vector<TLanguageFile> files;
+  std::set<std::string> seen;
+  for (const std::string& name : request.languageFiles) {
+    TLanguageFile file;
+    file.name = name;
+    file.source = request.programFolder + name;
+    file.target = targetFolder + name;
+    if (Normalised(file.target) == Normalised(targetFolder + kRunRecordName)) {
+      report.reasons.push_back(name + ": recognise: the name is the one of the run's own record");
+      return TUpdateOutcome::Failed;
+    }
+    if (seen.insert(Normalised(file.target)).second) files.push_back(std::move(file));
+  }
+  return TInstallRun(ops, targetFolder, std::move(files), request.stateFolder, report).Run();
+}
 
 }  // namespace
 
 std::string BackupCandidate(const std::string& target, int k) {
   const size_t slash = target.rfind('/');
-  const size_t nameLength = slash == std::string::npos ? target.size() : target.size() - slash - 1;
-  if (nameLength == 0 || k < 0 || k > kAlternatives) return {};
-  if (k == 0) return target.substr(0, target.size() - 1) + "~";
-  const size_t cut = std::min<size_t>(3, nameLength);
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (nameStart == target.size() || k < 0 || k > kBackupAlternatives) return {};
+  // The name without its last character (first choice) or last three (the numbered ones).
+  size_t end = target.size();
+  for (int cut = k == 0 ? 1 : 3; cut > 0 && end > nameStart; --cut)
+    end -= LastCharLength(target, nameStart, end);
+  if (k == 0) return target.substr(0, end) + "~";
   const char digits[] = {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10), '\0'};
-  return target.substr(0, target.size() - cut) + "~" + digits;
+  return target.substr(0, end) + "~" + digits;
 }
 
-static TUpdateOutcome InstallLanguageOutcome(IFileOps& ops, const std::string& currentFolder,
-                               const std::string& programFolder, const std::vector<std::string>& languageFiles) {
+TUpdateOutcome RunUpdate(IFileOps& ops, const TUpdateRequest& request, TUpdateReport* report) {
+  TUpdateReport local;
+  TUpdateReport& out = report != nullptr ? *report : local;
+  out = TUpdateReport();
   try {
-    std::string targetFolder = currentFolder;
-    if (targetFolder.empty() || targetFolder.back() != '/') targetFolder += '/';
-
-    bool recognised = false;
-    for (uint8_t i = 1; i <= 12 && !recognised; ++i)
-      recognised = ops.FileExists(targetFolder + SuiteProgramFile(i));
-    if (!recognised) return TUpdateOutcome::Refused;
-    if (AnsiUpperCase(targetFolder) == AnsiUpperCase(programFolder))
-      return TUpdateOutcome::Refused;
-    if (languageFiles.empty()) return TUpdateOutcome::NothingToDo;
-
-    // A name listed twice is installed once: a second pass would take the file of the first for
-    // the old one and push the real old file out of its backup name.
-    std::vector<TLanguageFile> files;
-    std::set<std::string> seen;
-    for (const std::string& name : languageFiles) {
-      TLanguageFile file;
-      file.source = programFolder + name;
-      file.target = targetFolder + name;
-      if (seen.insert(Normalised(file.target)).second) files.push_back(std::move(file));
-    }
-    return TInstallRun(ops, std::move(files)).Run() ? TUpdateOutcome::Installed
-                                                    : TUpdateOutcome::Failed;
+    out.outcome = Update(ops, request, out);
   } catch (...) {
-    // A fault before the file work began (nothing has been touched).
-    return TUpdateOutcome::Failed;
+    // A fault before the file work began (nothing has been touched), or one the run could not
+    // catch where it arose.
+    out.reasons.push_back("an unexpected fault ended the run");
+    out.outcome = TUpdateOutcome::Failed;
   }
+  return out.outcome;
 }
 
 TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
                                const std::string& programFolder,
                                const std::vector<std::string>& languageFiles,
                                TUpdateReport* report) {
-  const TUpdateOutcome outcome = InstallLanguageOutcome(ops, currentFolder, programFolder, languageFiles);
-  if (report != nullptr) report->outcome = outcome;
-  return outcome;
+  return RunUpdate(ops, {currentFolder, programFolder, languageFiles, {}}, report);
 }
+
+

@@ -25,13 +25,33 @@ struct TUpdateReport {
                                      // and where any file it could not put back now is
 };
 
+// Where the update runs and what it installs.
+struct TUpdateRequest {
+  std::string currentFolder;               // the folder list's current folder
+  std::string programFolder;               // ProgramFolder, with its trailing '/'
+  std::vector<std::string> languageFiles;  // LanguageFiles in settings order
+  std::string stateFolder;  // the per-user state folder that lists runs in progress; empty: none
+};
+
+// Installs the language into the request's folder. The run holds the folder's lock from its first
+// look at the folder to its last change, and holds SIGTERM, SIGINT and SIGHUP until it has ended.
+// An unfinished run found in the folder is rolled back first. Files whose target already holds
+// the same bytes and permission bits are passed over. Before its first change the run writes its
+// record in the folder (and lists the folder in the state folder); it is committed when every file
+// and the folder are durable and the record is durably gone, and rolled back otherwise. When
+// `report` is given it is filled in. Never throws.
+TUpdateOutcome RunUpdate(IFileOps& ops, const TUpdateRequest& request, TUpdateReport* report);
+
 // currentFolder: the folder list's current folder (a trailing '/' only at a root);
 // programFolder: ProgramFolder, with its trailing '/'; languageFiles: LanguageFiles in settings
-// order. When `report` is given it is filled in. Never throws.
+// order. RunUpdate without a state folder.
 TUpdateOutcome InstallLanguage(IFileOps& ops, const std::string& currentFolder,
                                const std::string& programFolder,
                                const std::vector<std::string>& languageFiles,
                                TUpdateReport* report = nullptr);
+
+// How many numbered backup names a file may have.
+inline constexpr int kBackupAlternatives = 99;
 
 // The backup names of a target path, as the run tries them: candidate 0 is the first choice (the
 // path without its last character, then "~"), candidates 1 to 99 the numbered alternatives (the

@@ -1,14 +1,20 @@
 #include "platform/system/FileOps.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -21,6 +27,12 @@ constexpr size_t kMaxKeptFiles = 16;
 // The part of a temporary file's name taken from the target's name, so that the whole name
 // (".", stem, ".orvalet-XXXXXX") stays within the 255 bytes a file name may have.
 constexpr size_t kMaxTempStem = 255 - 1 - 15;
+
+// How often LockFolder looks again while another process holds the lock.
+constexpr int kLockPollMs = 20;
+
+// The block in which SameContent reads both files.
+constexpr size_t kCompareBlock = 256 * 1024;
 
 // The folder that holds a path's last component.
 std::string FolderOf(const std::string& path) {
@@ -124,22 +136,38 @@ bool CopyData(int in, int out) {
 
 }  // namespace
 
+std::string TFileError::Text() const {
+  if (code == 0 && path.empty()) return {};
+  return path + ": " + std::strerror(code);
+}
+
 TDiskFileOps::~TDiskFileOps() {
   for (int fd : pendingFiles_) close(fd);
+  for (const auto& [folder, fd] : locks_) close(fd);
+}
+
+bool TDiskFileOps::Fail(const std::string& path) { return Fail(path, errno); }
+
+bool TDiskFileOps::Fail(const std::string& path, int code) {
+  error_.code = code;
+  error_.path = path;
+  return false;
 }
 
 bool TDiskFileOps::FileExists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (stat(path.c_str(), &st) != 0) return Fail(path);
+  if (!S_ISREG(st.st_mode)) return Fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  return true;
 }
 
 bool TDiskFileOps::DeleteFile(const std::string& path) {
   try {
     NoteFolderOf(path);
   } catch (...) {
-    return false;
+    return Fail(path, ENOMEM);
   }
-  return unlink(path.c_str()) == 0;
+  return unlink(path.c_str()) == 0 || Fail(path);
 }
 
 bool TDiskFileOps::RenameFile(const std::string& oldPath, const std::string& newPath) {
@@ -147,75 +175,234 @@ bool TDiskFileOps::RenameFile(const std::string& oldPath, const std::string& new
     NoteFolderOf(oldPath);
     NoteFolderOf(newPath);
   } catch (...) {
-    return false;
+    return Fail(oldPath, ENOMEM);
   }
-  return RenameNoReplace(oldPath.c_str(), newPath.c_str());
+  if (RenameNoReplace(oldPath.c_str(), newPath.c_str())) return true;
+  // The error concerns the new name when that is taken, else the old one.
+  return Fail(errno == EEXIST ? newPath : oldPath);
 }
 
 bool TDiskFileOps::CopyFile(const std::string& source, const std::string& target) {
-  return Copy(source, target, true);
+  return Copy(source, target, true, {});
 }
 
-bool TDiskFileOps::CopyToNewFile(const std::string& source, const std::string& target) {
-  return Copy(source, target, false);
+bool TDiskFileOps::CopyToNewFile(const std::string& source, const std::string& target,
+                                 const std::string& temp) {
+  return Copy(source, target, false, temp);
 }
 
-bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bool replace) {
+bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bool replace,
+                        const std::string& givenTemp) {
   try {
     const size_t slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) return false;
+    if (name.empty()) return Fail(target, EINVAL);
 
     // O_NONBLOCK: a FIFO of that name must not hang the open; only a regular file is copied.
     TFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (in.get() < 0) return false;
+    if (in.get() < 0) return Fail(source);
     struct stat st;
-    if (fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(in.get(), &st) != 0) return Fail(source);
+    if (!S_ISREG(st.st_mode)) return Fail(source, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
 
     // Everything that can throw happens before the temporary file exists.
-    std::string temp = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                       name.substr(0, kMaxTempStem) + ".orvalet-XXXXXX";
+    std::string temp = givenTemp.empty()
+                           ? target.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                                 name.substr(0, kMaxTempStem) + ".orvalet-XXXXXX"
+                           : givenTemp;
     NoteFolderOf(target);
     pendingFiles_.reserve(pendingFiles_.size() + 1);
 
-    TFd out(mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) return false;
+    TFd out(givenTemp.empty()
+                ? mkostemp(temp.data(), O_CLOEXEC)
+                : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) return Fail(temp);
     TTempFile tempFile(temp.c_str());
-    if (fchmod(out.get(), st.st_mode & 0777) != 0 || !CopyData(in.get(), out.get())) return false;
+    if (fchmod(out.get(), st.st_mode & 0777) != 0) return Fail(temp);
+    if (!CopyData(in.get(), out.get())) return Fail(temp);
     // Start writing back now, without waiting, so that the one flush at the end of the run finds
     // most of the data already on its way.
     sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const bool placed = replace ? rename(temp.c_str(), target.c_str()) == 0
                                 : RenameNoReplace(temp.c_str(), target.c_str());
-    if (!placed) return false;
+    if (!placed) return Fail(target);
     tempFile.Keep();
     KeepForFlush(out.release());
     return true;
   } catch (...) {
-    return false;
+    return Fail(target, ENOMEM);
   }
 }
 
 bool TDiskFileOps::Flush() {
   bool ok = true;
   for (int fd : pendingFiles_) {
-    if (fsync(fd) != 0) ok = false;
+    if (fsync(fd) != 0 && ok) ok = Fail("(a file written by a copy)");
     close(fd);
   }
   pendingFiles_.clear();
   for (const std::string& folder : pendingFolders_) {
     TFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) {
-      ok = false;
+      ok = Fail(folder);
       continue;
     }
-    if (pendingOverflow_ && syncfs(dir.get()) != 0) ok = false;
+    if (pendingOverflow_ && syncfs(dir.get()) != 0) ok = Fail(folder);
     // A file system that cannot sync a folder (EINVAL) keeps its entries without being asked.
-    if (fsync(dir.get()) != 0 && errno != EINVAL) ok = false;
+    if (fsync(dir.get()) != 0 && errno != EINVAL) ok = Fail(folder);
   }
   pendingFolders_.clear();
   pendingOverflow_ = false;
   return ok;
+}
+
+bool TDiskFileOps::Identify(const std::string& path, TFileIdentity& id) {
+  id = TFileIdentity();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    return Fail(path);
+  }
+  id.exists = true;
+  id.regular = S_ISREG(st.st_mode);
+  id.folder = S_ISDIR(st.st_mode);
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  id.permissions = st.st_mode & 07777;
+  if (id.folder) {
+    struct statfs fs;
+    if (statfs(path.c_str(), &fs) == 0)
+      id.stableInodes = fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != EXFAT_SUPER_MAGIC;
+  }
+  return true;
+}
+
+bool TDiskFileOps::SameContent(const std::string& first, const std::string& second, bool& same) {
+  same = false;
+  TFd a(open(first.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (a.get() < 0) return Fail(first);
+  TFd b(open(second.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (b.get() < 0 && errno == ELOOP) return true;
+  if (b.get() < 0) return Fail(second);
+  struct stat sa, sb;
+  if (fstat(a.get(), &sa) != 0) return Fail(first);
+  if (fstat(b.get(), &sb) != 0) return Fail(second);
+  if (!S_ISREG(sa.st_mode)) return Fail(first, EINVAL);
+  if (!S_ISREG(sb.st_mode)) return Fail(second, EINVAL);
+  if (sa.st_size != sb.st_size || (sa.st_mode & 07777) != (sb.st_mode & 07777)) return true;
+  posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<char[]> bufA(new (std::nothrow) char[kCompareBlock]);
+  std::unique_ptr<char[]> bufB(new (std::nothrow) char[kCompareBlock]);
+  if (!bufA || !bufB) return Fail(first, ENOMEM);
+  for (;;) {
+    const ssize_t n = read(a.get(), bufA.get(), kCompareBlock);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(first);
+    }
+    // The second file is read to exactly as many bytes, so that a file that grew or shrank since
+    // the sizes were compared shows as different.
+    ssize_t m = 0;
+    while (m < n) {
+      const ssize_t k = read(b.get(), bufB.get() + m, static_cast<size_t>(n - m));
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        return Fail(second);
+      }
+      if (k == 0) return true;
+      m += k;
+    }
+    if (n == 0) {
+      char extra;
+      ssize_t k;
+      do k = read(b.get(), &extra, 1);
+      while (k < 0 && errno == EINTR);
+      if (k < 0) return Fail(second);
+      same = k == 0;
+      return true;
+    }
+    if (std::memcmp(bufA.get(), bufB.get(), static_cast<size_t>(n)) != 0) return true;
+  }
+}
+
+bool TDiskFileOps::WriteNewFile(const std::string& path, const std::string& data) {
+  try {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return Fail(path, EINVAL);
+    std::string temp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                       name.substr(0, kMaxTempStem) + ".orvalet-XXXXXX";
+    NoteFolderOf(path);
+    TFd out(mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0) return Fail(temp);
+    TTempFile tempFile(temp.c_str());
+    if (fchmod(out.get(), 0644) != 0) return Fail(temp);
+    if (!WriteAll(out.get(), data.data(), data.size())) return Fail(temp);
+    if (fsync(out.get()) != 0) return Fail(temp);
+    if (!RenameNoReplace(temp.c_str(), path.c_str())) return Fail(path);
+    tempFile.Keep();
+    return true;
+  } catch (...) {
+    return Fail(path, ENOMEM);
+  }
+}
+
+bool TDiskFileOps::ReadSmallFile(const std::string& path, size_t limit, std::string& data) {
+  data.clear();
+  TFd in(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (in.get() < 0) return Fail(path, errno == ELOOP ? EINVAL : errno);
+  struct stat st;
+  if (fstat(in.get(), &st) != 0) return Fail(path);
+  if (!S_ISREG(st.st_mode)) return Fail(path, EINVAL);
+  if (static_cast<uint64_t>(st.st_size) > limit) return Fail(path, EFBIG);
+  try {
+    data.resize(limit + 1);
+  } catch (...) {
+    return Fail(path, ENOMEM);
+  }
+  size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n = read(in.get(), data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(path);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > limit) return Fail(path, EFBIG);
+  data.resize(got);
+  return true;
+}
+
+bool TDiskFileOps::LockFolder(const std::string& folder) {
+  if (locks_.count(folder) != 0) return true;
+  TFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return Fail(folder);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderLockWaitMs);
+  while (flock(dir.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return Fail(folder);
+    if (std::chrono::steady_clock::now() >= deadline) return Fail(folder, EWOULDBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+  }
+  try {
+    locks_[folder] = dir.get();
+  } catch (...) {
+    return Fail(folder, ENOMEM);
+  }
+  dir.release();
+  return true;
+}
+
+void TDiskFileOps::UnlockFolder(const std::string& folder) {
+  const auto it = locks_.find(folder);
+  if (it == locks_.end()) return;
+  close(it->second);  // closing the descriptor drops its lock
+  locks_.erase(it);
 }
 
 void TDiskFileOps::NoteFolderOf(const std::string& path) {

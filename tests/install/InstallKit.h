@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +96,7 @@ class TTree {
   fs::path root_;
 };
 
-enum class TOp { Exists, Delete, Rename, Copy, CopyNew, Flush };
+enum class TOp { Exists, Delete, Rename, Copy, CopyNew, Flush, Identify, Compare, WriteNew, ReadSmall, Lock, Unlock };
 
 struct TCall {
   TOp op;
@@ -133,12 +135,36 @@ class TFaultyOps : public IFileOps {
   bool CopyFile(const std::string& source, const std::string& target) override {
     return Do(TOp::Copy, source, target, [&] { return inner_.CopyFile(source, target); });
   }
-  bool CopyToNewFile(const std::string& source, const std::string& target) override {
-    return Do(TOp::CopyNew, source, target, [&] { return inner_.CopyToNewFile(source, target); });
+  bool CopyToNewFile(const std::string& source, const std::string& target,
+                     const std::string& temp) override {
+    return Do(TOp::CopyNew, source, target, [&] { return inner_.CopyToNewFile(source, target, temp); });
   }
   bool Flush() override {
     return Do(TOp::Flush, {}, {}, [&] { return !flushToDisk || inner_.Flush(); });
   }
+  bool Identify(const std::string& path, TFileIdentity& id) override {
+    return Do(TOp::Identify, path, {}, [&] { return inner_.Identify(path, id); });
+  }
+  bool SameContent(const std::string& first, const std::string& second, bool& same) override {
+    return Do(TOp::Compare, first, second, [&] { return inner_.SameContent(first, second, same); });
+  }
+  bool WriteNewFile(const std::string& path, const std::string& data) override {
+    return Do(TOp::WriteNew, path, {}, [&] { return inner_.WriteNewFile(path, data); });
+  }
+  bool ReadSmallFile(const std::string& path, size_t limit, std::string& data) override {
+    return Do(TOp::ReadSmall, path, {}, [&] { return inner_.ReadSmallFile(path, limit, data); });
+  }
+  bool LockFolder(const std::string& folder) override {
+    return Do(TOp::Lock, folder, {}, [&] { return inner_.LockFolder(folder); });
+  }
+  void UnlockFolder(const std::string& folder) override {
+    Do(TOp::Unlock, folder, {}, [&] {
+      inner_.UnlockFolder(folder);
+      return true;
+    });
+  }
+  // An injected fault reports EIO on the call's first path.
+  TFileError LastError() const override { return injected_ ? injectedError_ : inner_.LastError(); }
 
   bool AnyFaulted() const {
     for (const TCall& call : calls)
@@ -153,15 +179,20 @@ class TFaultyOps : public IFileOps {
     calls.push_back({op, first, second});
     if (failCalls.count(index) != 0 || (failIf && failIf(calls[index]))) {
       calls[index].faulted = true;
+      injected_ = true;
+      injectedError_ = {EIO, first};
       if (throwOnFault) throw std::runtime_error("injected fault");
       return false;
     }
     const bool result = real();
     calls[index].result = result;
+    if (!result) injected_ = false;
     return result;
   }
 
   IFileOps& inner_;
+  bool injected_ = false;
+  TFileError injectedError_;
 };
 
 inline const char* OpName(TOp op) {
@@ -172,6 +203,12 @@ inline const char* OpName(TOp op) {
     case TOp::Copy: return "copy";
     case TOp::CopyNew: return "copy-new";
     case TOp::Flush: return "flush";
+    case TOp::Identify: return "identify";
+    case TOp::Compare: return "compare";
+    case TOp::WriteNew: return "write-new";
+    case TOp::ReadSmall: return "read-small";
+    case TOp::Lock: return "lock";
+    case TOp::Unlock: return "unlock";
   }
   return "?";
 }

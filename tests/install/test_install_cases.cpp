@@ -269,10 +269,48 @@ class TMemoryFileOps : public IFileOps {
     files[target] = files[source];
     return true;
   }
-  bool CopyToNewFile(const std::string& source, const std::string& target) override {
+  bool CopyToNewFile(const std::string& source, const std::string& target,
+                     const std::string&) override {
     return files.count(target) == 0 && CopyFile(source, target);
   }
   bool Flush() override { return true; }
+  // A path ending in '/' is a folder, and every folder exists; each file has an inode of its own.
+  bool Identify(const std::string& path, TFileIdentity& id) override {
+    paths.push_back(path);
+    id = TFileIdentity();
+    id.folder = !path.empty() && path.back() == '/';
+    const auto it = files.find(path);
+    id.exists = id.folder || it != files.end();
+    id.regular = it != files.end();
+    id.inode = std::hash<std::string>()(path + (id.regular ? it->second : ""));
+    if (id.regular) id.size = static_cast<int64_t>(it->second.size());
+    return true;
+  }
+  bool SameContent(const std::string& a, const std::string& b, bool& same) override {
+    same = files.count(a) != 0 && files.count(b) != 0 && files[a] == files[b];
+    return true;
+  }
+  bool WriteNewFile(const std::string& path, const std::string& data) override {
+    paths.push_back(path);
+    return files.emplace(path, data).second;
+  }
+  bool ReadSmallFile(const std::string& path, size_t, std::string& data) override {
+    paths.push_back(path);
+    const auto it = files.find(path);
+    error_ = {ENOENT, path};
+    if (it == files.end()) return false;
+    data = it->second;
+    return true;
+  }
+  bool LockFolder(const std::string& folder) override {
+    paths.push_back(folder);
+    return true;
+  }
+  void UnlockFolder(const std::string&) override {}
+  TFileError LastError() const override { return error_; }
+
+ private:
+  TFileError error_;
 };
 
 TEST(InstallRecognition, RootTakesNoSecondSeparator) {

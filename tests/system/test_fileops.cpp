@@ -127,9 +127,9 @@ TEST_F(FileOpsTest, CopiesEmptyFilesAndFilesOfUntoldSize) {
 TEST_F(FileOpsTest, CopyToNewFileNeedsAFreeName) {
   Write("source", "new");
   Write("target", "old");
-  EXPECT_FALSE(ops_.CopyToNewFile(P("source"), P("target")));
+  EXPECT_FALSE(ops_.CopyToNewFile(P("source"), P("target"), ""));
   EXPECT_EQ(Read("target"), "old");
-  EXPECT_TRUE(ops_.CopyToNewFile(P("source"), P("free")));
+  EXPECT_TRUE(ops_.CopyToNewFile(P("source"), P("free"), ""));
   EXPECT_EQ(Read("free"), "new");
   EXPECT_EQ(Names(), (std::set<std::string>{"source", "target", "free"}));
 }
@@ -160,7 +160,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(ops_.CopyFile(c.source, c.target));
-    EXPECT_FALSE(ops_.CopyToNewFile(c.source, c.target));
+    EXPECT_FALSE(ops_.CopyToNewFile(c.source, c.target, ""));
     EXPECT_EQ(Names(), before);
     EXPECT_EQ(Read("target"), "old");
     EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
