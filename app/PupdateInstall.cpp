@@ -105,29 +105,29 @@ class TInstallRun {
       return TUpdateOutcome::Installed;
     }
     const bool listed = AddRunInProgress(stateFolder_, folder_);
-    if (!ops_.WriteNewFile(folder_ + kRunRecordName, FormatRunRecord(record_)) || !ops_.Flush()) {
-      Reason("", "record", Why());
-      // The record may stand without being durable: nothing else has changed, so it goes again.
-      TFileIdentity id;
-      if (ops_.Identify(folder_ + kRunRecordName, id) && id.exists) ops_.DeleteFile(folder_ + kRunRecordName);
+    if (!WriteRecord()) {
       if (listed) RemoveRunInProgress(stateFolder_, folder_);
       return TUpdateOutcome::Failed;
     }
 
     size_t reached = 0;
     bool ok = true;
-    for (TLanguageFile& file : files_) {
-      if (file.inPlace) continue;
-      ++reached;
-      if (!Install(file)) {
-        ok = false;
-        break;
+    try {
+      for (TLanguageFile& file : files_) {
+        if (file.inPlace) continue;
+        ++reached;
+        if (!Install(file)) {
+          ok = false;
+          break;
+        }
       }
+      // The commit point: the new files and the folder durable, then the record durably gone.
+      if (ok && !ops_.Flush()) ok = Reason("", "flush", Why());
+      if (ok && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
+        ok = Reason("", "record", Why());
+    } catch (...) {
+      ok = Reason("", "install", "an unexpected fault");
     }
-    // The commit point: the new files and the folder durable, then the record durably gone.
-    if (ok && !ops_.Flush()) ok = Reason("", "flush", Why());
-    if (ok && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
-      ok = Reason("", "record", Why());
     if (ok) {
       RemoveRunInProgress(stateFolder_, folder_);
       return TUpdateOutcome::Installed;
@@ -176,6 +176,24 @@ class TInstallRun {
       record_.files.push_back(std::move(entry));
     }
     return true;
+  }
+
+  // Writes the run's record and makes it durable. On failure nothing else has changed, so a
+  // record that may stand without being durable goes again (when it cannot, it names no change,
+  // and the next run in the folder takes it away).
+  bool WriteRecord() {
+    const std::string path = folder_ + kRunRecordName;
+    try {
+      if (ops_.WriteNewFile(path, FormatRunRecord(record_)) && ops_.Flush()) return true;
+      Reason("", "record", Why());
+    } catch (...) {
+      Reason("", "record", "an unexpected fault");
+    }
+    try {
+      ops_.DeleteFile(path);
+    } catch (...) {
+    }
+    return false;
   }
 
   // Frees a backup name, moves the old file to it and copies the new file in.
@@ -232,9 +250,13 @@ class TInstallRun {
   TUpdateOutcome Undo(size_t reached) {
     std::vector<std::string> lines;
     bool complete = RollBackRun(ops_, folder_, record_, reached, lines);
-    if (!ops_.Flush()) complete = Reason("", "undo: flush", Why());
-    if (complete && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
-      lines.push_back("undo: cannot remove the record: " + Why());
+    try {
+      if (!ops_.Flush()) complete = Reason("", "undo: flush", Why());
+      if (complete && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
+        lines.push_back("undo: cannot remove the record: " + Why());
+    } catch (...) {
+      complete = Reason("", "undo", "an unexpected fault");
+    }
     report_.reasons.insert(report_.reasons.end(), lines.begin(), lines.end());
     if (!complete) {
       report_.reasons.push_back("not everything could be put back; the record " + folder_ +
@@ -296,7 +318,13 @@ TUpdateOutcome Update(IFileOps& ops, const TUpdateRequest& request, TUpdateRepor
   struct TUnlock {
     IFileOps& ops;
     const std::string& folder;
-    ~TUnlock() { ops.UnlockFolder(folder); }
+    ~TUnlock() {
+      try {
+        ops.UnlockFolder(folder);
+      } catch (...) {
+        // The lock goes with the descriptor when the program ends.
+      }
+    }
   } unlock{ops, targetFolder};
 
   if (!Recognised(ops, targetFolder)) {
@@ -316,6 +344,7 @@ TUpdateOutcome Update(IFileOps& ops, const TUpdateRequest& request, TUpdateRepor
   switch (RecoverFolder(ops, targetFolder, report.reasons)) {
     case TFolderRecovery::NoRecord: break;
     case TFolderRecovery::RolledBack: RemoveRunInProgress(request.stateFolder, targetFolder); break;
+    case TFolderRecovery::Unreadable: return TUpdateOutcome::Failed;
     case TFolderRecovery::Kept:
       report.reasons.push_back("recover: the unfinished run in this folder could not be rolled back");
       return TUpdateOutcome::NotRestored;

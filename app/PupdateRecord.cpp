@@ -107,8 +107,9 @@ std::string FormatRunRecord(const TRunRecord& record) {
   return text + kEnd + "\n";
 }
 
-bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& error) {
+bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& error, bool& torn) {
   record = TRunRecord();
+  torn = false;
   std::istringstream lines(text);
   std::string line;
   size_t number = 0;
@@ -119,6 +120,11 @@ bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& er
   };
   while (std::getline(lines, line)) {
     ++number;
+    // The last line without its end of line, before the end line was written: cut while written.
+    if (lines.eof() && !ended) {
+      torn = true;
+      return fail("cut short");
+    }
     if (ended) return fail("text after the end line");
     if (number == 1) {
       if (line != kHeader) return fail("not a run record of this program");
@@ -149,6 +155,7 @@ bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& er
     }
     record.files.push_back(std::move(file));
   }
+  torn = number == 0 || !ended;
   if (number == 0) return fail("empty");
   if (!ended) return fail("no end line");
   if (!text.empty() && text.back() != '\n') return fail("no end of line after the end line");

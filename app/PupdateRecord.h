@@ -36,7 +36,10 @@ std::string FormatRunRecord(const TRunRecord& record);
 // Reads a record strictly: a header this program writes, then file lines whose names pass
 // IsRecordName, then the end line and nothing after it. Anything else fails with `error` saying
 // what is wrong.
-bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& error);
+// `torn` tells a record cut short while it was written (empty, or valid lines without the end
+// line, the last perhaps cut): its run made no change yet, since a run changes nothing before
+// its record is durable.
+bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& error, bool& torn);
 
 // True when `name` may stand in a record: a name relative to the folder made of plain parts (not
 // empty, not "." or "..", no longer than a file name may be), so that joined to the folder it

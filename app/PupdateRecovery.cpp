@@ -83,29 +83,52 @@ bool RollBackFile(IFileOps& ops, const std::string& folder, const TRunRecordFile
 
 bool RollBackRun(IFileOps& ops, const std::string& folder, const TRunRecord& record, size_t count,
                  std::vector<std::string>& lines) {
-  TFileIdentity folderId;
-  const bool stableInodes = !ops.Identify(folder, folderId) || folderId.stableInodes;
+  bool stableInodes = true;
+  try {
+    TFileIdentity folderId;
+    stableInodes = !ops.Identify(folder, folderId) || folderId.stableInodes;
+  } catch (...) {
+  }
+  // A fault in one file's steps does not stop the others.
   bool complete = true;
-  for (size_t i = std::min(count, record.files.size()); i-- > 0;)
-    if (!RollBackFile(ops, folder, record.files[i], stableInodes, lines)) complete = false;
+  for (size_t i = std::min(count, record.files.size()); i-- > 0;) {
+    try {
+      if (!RollBackFile(ops, folder, record.files[i], stableInodes, lines)) complete = false;
+    } catch (...) {
+      lines.push_back(record.files[i].name + ": undo: an unexpected fault");
+      complete = false;
+    }
+  }
   return complete;
 }
 
-TFolderRecovery RecoverFolder(IFileOps& ops, const std::string& folder,
-                              std::vector<std::string>& lines) {
+namespace {
+
+TFolderRecovery RecoverRecordedRun(IFileOps& ops, const std::string& folder,
+                                   std::vector<std::string>& lines) {
   const std::string recordPath = folder + kRunRecordName;
   std::string text;
   if (!ops.ReadSmallFile(recordPath, kMaxRunRecordBytes, text)) {
     if (ops.LastError().code == ENOENT) return TFolderRecovery::NoRecord;
     lines.push_back("recover: cannot read the record of an unfinished run: " + Why(ops));
-    return TFolderRecovery::Kept;
+    return TFolderRecovery::Unreadable;
   }
   TRunRecord record;
   std::string error;
-  if (!ParseRunRecord(text, record, error)) {
+  bool torn = false;
+  if (!ParseRunRecord(text, record, error, torn) && torn) {
+    // Cut short while it was written: its run changed nothing, and the record goes.
+    if (!ops.DeleteFile(recordPath) || !ops.Flush()) {
+      lines.push_back("recover: cannot remove the record of a run that changed nothing: " + Why(ops));
+      return TFolderRecovery::Unreadable;
+    }
+    lines.push_back("recover: removed the record of a run that was cut short before its first change");
+    return TFolderRecovery::RolledBack;
+  }
+  if (!error.empty()) {
     lines.push_back("recover: " + recordPath + " is not a record this program wrote (" + error +
                     "); it is left alone");
-    return TFolderRecovery::Kept;
+    return TFolderRecovery::Unreadable;
   }
   lines.push_back("recover: rolling back an unfinished run in " + folder);
   const bool complete = RollBackRun(ops, folder, record, record.files.size(), lines);
@@ -119,6 +142,18 @@ TFolderRecovery RecoverFolder(IFileOps& ops, const std::string& folder,
     return TFolderRecovery::Kept;
   }
   return TFolderRecovery::RolledBack;
+}
+
+}  // namespace
+
+TFolderRecovery RecoverFolder(IFileOps& ops, const std::string& folder,
+                              std::vector<std::string>& lines) {
+  try {
+    return RecoverRecordedRun(ops, folder, lines);
+  } catch (...) {
+    lines.push_back("recover: an unexpected fault");
+    return TFolderRecovery::Unreadable;
+  }
 }
 
 TRecoveryReport RecoverUnfinishedRuns(IFileOps& ops, const std::string& stateFolder) {
@@ -136,7 +171,7 @@ TRecoveryReport RecoverUnfinishedRuns(IFileOps& ops, const std::string& stateFol
       }
       const TFolderRecovery result = RecoverFolder(ops, folder, report.reasons);
       ops.UnlockFolder(folder);
-      if (result == TFolderRecovery::Kept) {
+      if (result == TFolderRecovery::Kept || result == TFolderRecovery::Unreadable) {
         report.kept.push_back(folder);
         continue;
       }

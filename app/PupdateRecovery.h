@@ -22,7 +22,8 @@ bool RollBackRun(IFileOps& ops, const std::string& folder, const TRunRecord& rec
 enum class TFolderRecovery {
   NoRecord,    // no unfinished run in the folder
   RolledBack,  // its unfinished run was rolled back and its record removed
-  Kept,        // the run could not be rolled back (or its record read): the record stays
+  Kept,        // the run could not be rolled back wholly: the record stays
+  Unreadable,  // the record could not be read or is not one this program wrote: left alone
 };
 
 // Rolls back the unfinished run whose record stands in `folder` (with its trailing '/'), whose

@@ -330,24 +330,20 @@ bool TDiskFileOps::SameContent(const std::string& first, const std::string& seco
 
 bool TDiskFileOps::WriteNewFile(const std::string& path, const std::string& data) {
   try {
-    const size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return Fail(path, EINVAL);
-    std::string temp = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                       name.substr(0, kMaxTempStem) + ".orvalet-XXXXXX";
     NoteFolderOf(path);
-    TFd out(mkostemp(temp.data(), O_CLOEXEC));
-    if (out.get() < 0) return Fail(temp);
-    TTempFile tempFile(temp.c_str());
-    if (fchmod(out.get(), 0644) != 0) return Fail(temp);
-    if (!WriteAll(out.get(), data.data(), data.size())) return Fail(temp);
-    if (fsync(out.get()) != 0) return Fail(temp);
-    if (!RenameNoReplace(temp.c_str(), path.c_str())) return Fail(path);
-    tempFile.Keep();
-    return true;
+    pendingFiles_.reserve(pendingFiles_.size() + 1);
   } catch (...) {
     return Fail(path, ENOMEM);
   }
+  TFd out(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (out.get() < 0) return Fail(path);
+  if (!WriteAll(out.get(), data.data(), data.size())) {
+    const int code = errno;
+    unlink(path.c_str());
+    return Fail(path, code);
+  }
+  KeepForFlush(out.release());
+  return true;
 }
 
 bool TDiskFileOps::ReadSmallFile(const std::string& path, size_t limit, std::string& data) {

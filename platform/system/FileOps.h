@@ -63,9 +63,9 @@ class IFileOps {
   // the content). `second` is not followed when it is a link (a link is never the same). True when
   // both could be read: `same` then tells. False when either could not be opened or read.
   virtual bool SameContent(const std::string& first, const std::string& second, bool& same) = 0;
-  // Writes `data` as a new file of that name, durably: written beside it, synced, then renamed to
-  // the free name (never through a link, never replacing); the folder's entry is made durable by
-  // the next Flush. Fails, and leaves nothing behind, when the name is taken or a step fails.
+  // Writes `data` as a new file of that name (created exclusively: never through a link, never
+  // replacing), made durable with its folder entry by the next Flush; until then a crash may leave
+  // it shorter or empty. Fails, and leaves nothing behind, when the name is taken or a step fails.
   virtual bool WriteNewFile(const std::string& path, const std::string& data) = 0;
   // Reads a regular file of at most `limit` bytes, without following a link. False, with the
   // error ENOENT, when nothing of that name exists; with EFBIG when it is longer; with EINVAL

@@ -213,6 +213,19 @@ inline const char* OpName(TOp op) {
   return "?";
 }
 
+// True for the calls that only look (or lock): a run that makes only these changed nothing.
+inline bool OnlyLooks(TOp op) {
+  return op == TOp::Exists || op == TOp::Identify || op == TOp::Compare || op == TOp::ReadSmall ||
+         op == TOp::Lock || op == TOp::Unlock;
+}
+
+// The last call that is not only a look (the run's last change, or its last flush).
+inline const TCall& LastChange(const std::vector<TCall>& calls) {
+  for (size_t i = calls.size(); i-- > 0;)
+    if (!OnlyLooks(calls[i].op)) return calls[i];
+  throw std::runtime_error("no call changed anything");
+}
+
 inline std::string Describe(const std::vector<TCall>& calls) {
   std::string text;
   for (size_t i = 0; i < calls.size(); ++i) {
@@ -329,7 +342,10 @@ inline void CheckNothingLost(const TScenario& s, const TTargets& targets, const 
   for (const auto& [name, content] : suite) {
     const bool temporary =
         allowTemporary && name[0] == '.' && name.find(".orvalet-") != std::string::npos;
-    EXPECT_TRUE(temporary || s.before.count(name) != 0 || targets.IsTarget(name) ||
+    // A run that failed may leave its record when a step of its undo failed too: the next run
+    // in the folder rolls it back.
+    const bool record = name == ".orvalet-run";
+    EXPECT_TRUE(temporary || record || s.before.count(name) != 0 || targets.IsTarget(name) ||
                 targets.BackupOwner(name) >= 0)
         << "stray file " << name;
     if (targets.IsTarget(name)) {

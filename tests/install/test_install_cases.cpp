@@ -227,7 +227,7 @@ TEST(InstallRecognition, RefusesAllButASuiteFolderNotItsOwn) {
     EXPECT_EQ(OutcomeName(outcome), OutcomeName(c.outcome));
     if (c.outcome == TUpdateOutcome::Refused) {
       EXPECT_EQ(Snapshot(tree.root()), before);
-      for (const TCall& call : ops.calls) EXPECT_EQ(call.op, TOp::Exists) << call.first;
+      for (const TCall& call : ops.calls) EXPECT_TRUE(OnlyLooks(call.op)) << call.first;
     }
   }
 }
@@ -237,7 +237,7 @@ TEST(InstallRecognition, EmptyListTouchesNothing) {
   const TFolderState before = run.Suite();
   EXPECT_EQ(run.Install({}), TUpdateOutcome::NothingToDo);
   EXPECT_EQ(run.Suite(), before);
-  for (const TCall& call : run.ops.calls) EXPECT_EQ(call.op, TOp::Exists);
+  for (const TCall& call : run.ops.calls) EXPECT_TRUE(OnlyLooks(call.op)) << OpName(call.op);
 }
 
 // A whole file system in memory, to run over paths that a test may not write (the root).
@@ -317,7 +317,9 @@ TEST(InstallRecognition, RootTakesNoSecondSeparator) {
   TMemoryFileOps ops;
   ops.files = {{"/lomra.exe", "p"}, {"/texts.lan", "old"}, {"/opt/orvalet/texts.lan", "new"}};
   EXPECT_EQ(InstallLanguage(ops, "/", "/opt/orvalet/", {"texts.lan"}), TUpdateOutcome::Installed);
-  EXPECT_EQ(ops.paths.front(), "/alvor.exe");
+  ASSERT_GE(ops.paths.size(), 2u);
+  EXPECT_EQ(ops.paths[0], "/");  // the folder's lock
+  EXPECT_EQ(ops.paths[1], "/alvor.exe");
   for (const std::string& path : ops.paths) EXPECT_EQ(path.find("//"), std::string::npos) << path;
   const std::map<std::string, std::string> expected = {
       {"/lomra.exe", "p"}, {"/texts.lan", "new"}, {"/texts.la~", "old"},
@@ -338,19 +340,20 @@ class InstallFiveFiles : public testing::TestWithParam<bool> {
   void SetUp() override { run_.ops.throwOnFault = GetParam(); }
   std::string In(const std::string& name) const { return (run_.tree.suite() / name).string(); }
 
-  // The calls after the faulted one.
+  // The calls after the faulted one that change something.
   std::vector<std::pair<TOp, std::string>> After() const {
     std::vector<std::pair<TOp, std::string>> tail;
     bool seen = false;
     for (const TCall& call : run_.ops.calls) {
-      if (seen) tail.emplace_back(call.op, call.first + (call.second.empty() ? "" : " -> " + call.second));
+      if (seen && !OnlyLooks(call.op)) tail.emplace_back(call.op, call.first + (call.second.empty() ? "" : " -> " + call.second));
       seen = seen || call.faulted;
     }
     return tail;
   }
   void ExpectLaterFilesUntouched() const {
     for (const TCall& call : run_.ops.calls)
-      for (const std::string& path : {call.first, call.second})
+      if (!OnlyLooks(call.op))
+        for (const std::string& path : {call.first, call.second})
         EXPECT_TRUE(path.find("/four.") == std::string::npos && path.find("/five.") == std::string::npos &&
                     path.find("/fiv") == std::string::npos) << path;
   }
@@ -366,6 +369,8 @@ TEST_P(InstallFiveFiles, ThirdCopyFailing) {
       {TOp::Delete, In("two.lan")},
       {TOp::Delete, In("one.lan")},
       {TOp::Rename, In("one.la~") + " -> " + In("one.lan")},
+      {TOp::Flush, ""},
+      {TOp::Delete, In(".orvalet-run")},
       {TOp::Flush, ""}};
   EXPECT_EQ(After(), expected) << Describe(run_.ops.calls);
   EXPECT_EQ(run_.Suite(), before_);
@@ -379,13 +384,20 @@ TEST_P(InstallFiveFiles, FirstCopyFailing) {
   };
   EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Failed);
   const std::vector<std::pair<TOp, std::string>> expected = {
-      {TOp::Rename, In("one.la~") + " -> " + In("one.lan")}, {TOp::Flush, ""}};
+      {TOp::Rename, In("one.la~") + " -> " + In("one.lan")}, {TOp::Flush, ""},
+      {TOp::Delete, In(".orvalet-run")}, {TOp::Flush, ""}};
   EXPECT_EQ(After(), expected) << Describe(run_.ops.calls);
   EXPECT_EQ(run_.Suite(), before_);
 }
 
 TEST_P(InstallFiveFiles, FlushFailingUndoesTheWholeRun) {
-  run_.ops.failIf = [](const TCall& call) { return call.op == TOp::Flush; };
+  // The flush of the run's files, after the last copy, fails.
+  bool copied = false, failed = false;
+  run_.ops.failIf = [&](const TCall& call) {
+    copied = copied || call.op == TOp::CopyNew;
+    if (!copied || failed || call.op != TOp::Flush) return false;
+    return failed = true;
+  };
   EXPECT_EQ(run_.Install(files_), TUpdateOutcome::Failed);
   EXPECT_EQ(run_.Suite(), (TFolderState{{"one.lan", "old one"}, {"three.lan", "old three"},
                                         {"four.lan", "old four"}}));
@@ -400,10 +412,11 @@ TEST_P(InstallFiveFiles, AllSucceeding) {
   after["four.la~"] = "old four";
   EXPECT_EQ(run_.Suite(), after);
   ASSERT_FALSE(run_.ops.calls.empty());
-  EXPECT_EQ(run_.ops.calls.back().op, TOp::Flush);
+  EXPECT_EQ(LastChange(run_.ops.calls).op, TOp::Flush);
+  // Three flushes whatever the number of files: the record, the files, the record removed.
   int flushes = 0;
   for (const TCall& call : run_.ops.calls) flushes += call.op == TOp::Flush;
-  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(flushes, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultAsFalseOrThrown, InstallFiveFiles, testing::Bool());

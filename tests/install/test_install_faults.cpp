@@ -52,6 +52,7 @@ void CheckOutcome(const TScenario& s, const TTargets& targets, const TResult& r)
   for (const TCall& call : r.calls) faults += call.faulted;
   switch (r.outcome) {
     case TUpdateOutcome::Installed: {
+      EXPECT_EQ(r.suite.count(".orvalet-run"), 0u) << "the record outlived the commit";
       for (const std::string& name : targets.names) EXPECT_EQ(r.suite.count(name) ? r.suite.at(name) : "", New(name));
       for (size_t i = 0; i < targets.names.size(); ++i) {
         const auto old = s.before.find(targets.names[i]);
@@ -63,8 +64,8 @@ void CheckOutcome(const TScenario& s, const TTargets& targets, const TResult& r)
       }
       // Every file of the run was on disk before the run said so.
       ASSERT_FALSE(r.calls.empty());
-      EXPECT_EQ(r.calls.back().op, TOp::Flush);
-      EXPECT_TRUE(r.calls.back().result && !r.calls.back().faulted);
+      EXPECT_EQ(LastChange(r.calls).op, TOp::Flush);
+      EXPECT_TRUE(LastChange(r.calls).result && !LastChange(r.calls).faulted);
       // A file that was not a backup name of this run kept its content.
       for (const auto& [name, content] : s.before) {
         if (!targets.IsTarget(name) && targets.BackupOwner(name) < 0) {
@@ -123,7 +124,10 @@ TEST(InstallFaults, EveryCallFailingInTurnThenTwoAtOnce) {
         SCOPED_TRACE(Describe(single.calls));
         const TCall& faulted = single.calls[first];
         ASSERT_TRUE(faulted.faulted);
-        if (throwing) {
+        if (faulted.op == TOp::Unlock) {
+          // The lock is let go after the run's last change: the outcome stands.
+          EXPECT_EQ(OutcomeName(single.outcome), OutcomeName(clean.outcome));
+        } else if (throwing) {
           EXPECT_EQ(OutcomeName(single.outcome), OutcomeName(TUpdateOutcome::Failed));
         } else if (faulted.op == TOp::Exists && fs::path(faulted.first).filename() == "lomra.exe") {
           EXPECT_EQ(OutcomeName(single.outcome), OutcomeName(TUpdateOutcome::Refused));
