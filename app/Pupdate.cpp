@@ -1,9 +1,12 @@
 #include "app/Pupdate.h"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "app/Pcommon.h"
 #include "app/PupdateInstall.h"
+#include "app/PupdateLog.h"
+#include "app/PupdateOutcome.h"
 #include "app/PupdateSettings.h"
 #include "app/Resources.h"
 #include "controls/ButtonGX.h"
@@ -99,11 +102,11 @@ void TWupdate::FormCreate(TObject*) {
   HeaderText = LookupText("updatemodeselectpathex");
   Bafslut->SetCaption(LookupText("Afslut"));
   Bupdate->SetCaption(LookupText("updatemodeupdate"));
-  MsgSettingsError = LookupText("updatemodemessageerrorupdatesettings");
-  MsgUpdateOk = LookupText("updatemodemessageupdateok");
-  MsgUpdateError = LookupText("updatemodemessageerrorupdating");
+  MsgSettingsError = LookupText(kKeySettingsError);
+  MsgUpdateOk = LookupText(kKeyUpdateOk);
+  MsgUpdateError = LookupText(kKeyUpdateError);
   MsgNotRunningLocal = LookupText("updatemodemessageexenotrunningandlocal");
-  MsgNoValidExe = LookupText("updatemodemessagenovalidexefound");
+  MsgNoValidExe = LookupText(kKeyNoValidExe);
 }
 
 void TWupdate::FormShow(TObject*) {
@@ -117,6 +120,8 @@ void TWupdate::FormShow(TObject*) {
     DriveComboBox1->SetDrive(DriveOfPath(ProgramFolder, ReadDrives()));
     DirectoryListBox1->SetDirectory(ProgramFolder);
   } else {
+    // The window shows one message; standard error and the log name every bad entry.
+    TellRun(RecordOfSettings(settings, ProgramFolder), OrvaletStateFolder(), std::cerr);
     ShowMessage(MsgSettingsError);
     BafslutClick(this);
   }
@@ -151,19 +156,18 @@ void TWupdate::FormDestroy(TObject*) {
 }
 
 void TWupdate::BupdateClick(TObject*) {
-  TUpdateOutcome outcome = TUpdateOutcome::Failed;
+  TUpdateReport report;
+  const std::string folder = DirectoryListBox1->Directory();
   try {
     std::vector<std::string> files;
     for (int i = 0; i < LanguageFiles->Count(); ++i) files.push_back((*LanguageFiles)[i]);
-    outcome = InstallLanguage(*fileOps_, DirectoryListBox1->Directory(), ProgramFolder, files);
+    report.outcome = InstallLanguage(*fileOps_, folder, ProgramFolder, files, &report);
   } catch (...) {
-    outcome = TUpdateOutcome::Failed;
+    report.outcome = TUpdateOutcome::Failed;
   }
-  switch (outcome) {
-    case TUpdateOutcome::Refused: ShowMessage(MsgNoValidExe); break;
-    case TUpdateOutcome::Installed: ShowMessage(MsgUpdateOk); break;
-    case TUpdateOutcome::NothingToDo:
-    case TUpdateOutcome::Failed:
-    case TUpdateOutcome::NotRestored: ShowMessage(MsgUpdateError); break;
-  }
+  // The reasons go to standard error and the run to the log before the message holds the window.
+  TellRun(RecordOfInstall(report, folder, LanguageName), OrvaletStateFolder(), std::cerr);
+  // The same text as MsgUpdateOk, MsgNoValidExe or MsgUpdateError, by the one table of outcomes
+  // that the quiet mode prints from too.
+  ShowMessage(LookupText(OutcomeMessageKey(report.outcome)));
 }

@@ -76,12 +76,13 @@ constexpr TBuiltinText kEnglish[] = {
      "The settings file orvalet.ini is missing or invalid. The program will close."},
     {"updatemodemessageupdateok", "The language has been installed."},
     {"updatemodemessageerrorupdating",
-     "The language could not be installed. The files have been restored."},
+     "The language could not be installed. Orvalet put back what it could; see its log."},
     {"updatemodemessageexenotrunningandlocal",
      "Make sure the program to update is not running and is installed on this computer."},
     {"updatemodemessagenovalidexefound",
      "The selected folder does not hold a program of the suite, or it is this program's own "
      "folder."},
+    {"updatemodemessagerunrecovered", "An interrupted update was undone in this folder:"},
 };
 
 }  // namespace

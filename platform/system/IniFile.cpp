@@ -138,6 +138,15 @@ bool TIniFile::SectionExists(const std::string& section) const {
   return sections_.count(Fold(Trimmed(section.data(), section.data() + section.size()))) != 0;
 }
 
+std::vector<std::string> TIniFile::Keys(const std::string& section) const {
+  std::vector<std::string> keys;
+  auto s = sections_.find(Fold(Trimmed(section.data(), section.data() + section.size())));
+  if (s == sections_.end()) return keys;
+  keys.reserve(s->second.size());
+  for (const auto& entry : s->second) keys.push_back(entry.first);
+  return keys;
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const {
   const std::string* value = Find(section, key);

@@ -49,6 +49,10 @@ class TIniFile {
 
   bool SectionExists(const std::string& section) const;
 
+  // The key names of a section as the file spells them in lower case (names match regardless of
+  // case), in no particular order; empty when the section is missing.
+  std::vector<std::string> Keys(const std::string& section) const;
+
  private:
   using TKeys = std::unordered_map<std::string, std::string>;  // folded key -> value
   struct TLoadState;

@@ -282,6 +282,14 @@ TEST_F(MirelTest, BuiltInEnglishAnswersEveryKeyOfTheProgram) {
   EXPECT_EQ(LookupText("afslut"), "");  // keys match exactly
 }
 
+TEST_F(MirelTest, BuiltInEnglishHasTheRecoveryMessageAndClaimsNoFullRestore) {
+  std::string error;
+  ASSERT_TRUE(LoadTextLibrary(library_, error)) << error;
+  EXPECT_EQ(LookupText("updatemodemessagerunrecovered"),
+            "An interrupted update was undone in this folder:");
+  EXPECT_EQ(LookupText("updatemodemessageerrorupdating").find("restored"), std::string::npos);
+}
+
 TEST_F(MirelTest, EntryOneAnswersFromTheLanguageFileBesideTheLibrary) {
   fs::copy_file(library_, folder_ + "mirel.so");
   std::ofstream(folder_ + "mirel.lng", std::ios::binary)

@@ -110,6 +110,64 @@ TEST_F(SettingsTest, LanguageName) {
   EXPECT_EQ(settings.LanguageName, "");
 }
 
+// Each kind of bad entry is named, every one of them (the check goes on past the first), while
+// the list of files still stops at the first bad entry as the window reads it.
+TEST_F(SettingsTest, EveryProblemNamesItsEntry) {
+  ::symlink(outside_.c_str(), (folder_ + "link.lan").c_str());
+  ::symlink((folder_ + "nowhere").c_str(), (folder_ + "broken.lan").c_str());
+  struct Case {
+    const char* name;
+    std::string modul;
+    std::vector<std::string> problems;
+  };
+  const std::string outsideName = "../" + fs::path(outside_).filename().string();
+  const Case cases[] = {
+      {"valid", "FCount=2\nF1=a.lan\nF2=b.lan\n", {}},
+      {"no FCount", "F1=a.lan\n", {"FCount is missing"}},
+      {"FCount not a number", "FCount=abc\nF1=a.lan\n", {"FCount is not a number: 'abc'"}},
+      {"FCount 0", "FCount=0\nF1=a.lan\n", {"FCount is 0: at least one file must be listed"}},
+      {"FCount -3", "FCount=-3\n", {"FCount is -3: at least one file must be listed"}},
+      {"F2 empty", "FCount=2\nF1=a.lan\nF2=\n", {"F2 is empty"}},
+      {"F2 missing", "FCount=3\nF1=a.lan\nF3=c.lan\n", {"F2 is missing"}},
+      {"F3 absent file", "FCount=3\nF1=a.lan\nF2=b.lan\nF3=gone.lan\n",
+       {"F3 names a file that is not in the program's folder: 'gone.lan'"}},
+      {"F1 a folder", "FCount=1\nF1=folder.lan\n",
+       {"F1 names something that is not a regular file: 'folder.lan'"}},
+      {"F1 a broken link", "FCount=1\nF1=broken.lan\n",
+       {"F1 names a file that is not in the program's folder: 'broken.lan'"}},
+      {"F2 going up", "FCount=2\nF1=a.lan\nF2=" + outsideName + "\n",
+       {"F2 leads out of the program's folder: '" + outsideName + "'"}},
+      {"F1 absolute", "FCount=1\nF1=/etc/passwd\n",
+       {"F1 leads out of the program's folder: '/etc/passwd'"}},
+      {"F1 a link out", "FCount=1\nF1=link.lan\n",
+       {"F1 leads out of the program's folder: 'link.lan'"}},
+      {"every problem, in order",
+       "FCount=6\nF1=gone.lan\nF2=a.lan\nF4=\nF6=../x\nF9=gone.lan\n",
+       {"F1 names a file that is not in the program's folder: 'gone.lan'", "F3 is missing",
+        "F4 is empty", "F5 is missing", "F6 leads out of the program's folder: '../x'"}},
+      // Only the entries the file has are looked at: the answer comes at once.
+      {"huge FCount", "FCount=2147483647\nF1=a.lan\nF2=b.lan\n",
+       {"F3 to F2147483647 are missing"}},
+  };
+  for (const Case& c : cases) {
+    WriteSettings("[Modul]\n" + c.modul);
+    TLanguageSettings settings = ReadLanguageSettings(folder_);
+    EXPECT_EQ(settings.Problems, c.problems) << c.name;
+    EXPECT_EQ(settings.Valid(), c.problems.empty()) << c.name;
+  }
+
+  WriteSettings("[Other]\nFCount=1\n");
+  EXPECT_EQ(ReadLanguageSettings(folder_).Problems,
+            std::vector<std::string>{"the settings file has no section [Modul]"});
+  fs::remove(folder_ + "orvalet.ini");
+  EXPECT_EQ(ReadLanguageSettings(folder_).Problems,
+            std::vector<std::string>{"the settings file " + folder_ + "orvalet.ini is missing"});
+  fs::create_directory(folder_ + "orvalet.ini");
+  EXPECT_EQ(ReadLanguageSettings(folder_).Problems,
+            std::vector<std::string>{"the settings file " + folder_ +
+                                     "orvalet.ini is not a regular file"});
+}
+
 TEST(SettingsNames, OnlyNamesInsideTheFolderPass) {
   for (const char* name : {"a.lan", "sub/a.lan", "./a.lan", "..a", "a..b", "a../b", "...", "a/"})
     EXPECT_TRUE(IsNameInsideFolder(name)) << name;

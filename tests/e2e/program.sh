@@ -31,6 +31,10 @@ kit_setting() {
 
 PROGRAM_PID=""
 
+# The program's log of runs goes to the run's scratch folder, never to the user's own.
+export XDG_STATE_HOME="$E2E_TMP/state"
+RUN_LOG="$XDG_STATE_HOME/orvalet/orvalet.log"
+
 # start_program KIT: starts the kit's program in the background, from the kit's folder (call it
 # directly, not in $(...)). Its output goes to stderr.
 start_program() {

@@ -5,7 +5,9 @@
 #      files in Celdo and the replaced ones beside them under their backup names;
 #   2. the update button pressed at once, on the program's own folder, is refused and changes no
 #      file; then a double-click opens Celdo and the keyboard presses the update button (Tab,
-#      Enter), and the language is installed as before.
+#      Enter), and the language is installed as before;
+#   3. a copy that fails (a folder stands where a language file should go): the failure message,
+#      the suite folder as it was, and the run in the log.
 # Each run ends with Escape and status 0.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -129,3 +131,27 @@ xdotool key Escape
 expect_exit_status 0
 wait_for_no_window '^Orvalet' 10
 echo "run 2: a double-click on Celdo, Tab and Enter installed the language"
+
+# ---- 3. A copy that fails: the failure message, nothing changed ---------------------------------------
+kit=$(copy_kit "$E2E_TMP/kit3")
+mkdir "$kit/Celdo/celdo_hjaelp.txt"
+folder_state "$kit" >"$E2E_TMP/kit3-before"
+path_lines=$(folder_path_lines "$kit")
+lines=$((path_lines + 1))
+start_in "$kit"
+main=$MAIN
+xdotool key Down
+expect_list "$main" "$lines" "$path_lines" "$path_lines"
+xdotool key Return
+# Celdo is open; the folder in the way shows as its subfolder.
+expect_list "$main" $((lines + 1)) "$lines" "$path_lines"
+xdotool mousemove --window "$main" "$UPDATE_X" "$UPDATE_Y" click 1
+box=$(expect_message "$(kit_text "$kit" updatemodemessageerrorupdating)" 30)
+diff <(folder_state "$kit") "$E2E_TMP/kit3-before" >/dev/null || e2e_fail "a failed update left files changed"
+[[ -d $kit/Celdo/celdo_hjaelp.txt ]] || e2e_fail "the folder in the way is gone"
+grep -q "^outcome: failed, undone$" "$RUN_LOG" || e2e_fail "the log does not record the failed run: $(cat "$RUN_LOG" 2>&1)"
+close_message "$box" "$main"
+xdotool key Escape
+expect_exit_status 0
+wait_for_no_window '^Orvalet' 10
+echo "run 3: a copy that failed showed the failure message and changed no file"

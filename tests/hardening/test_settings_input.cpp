@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/PupdateSettings.h"
+#include "Unprivileged.h"
 #include "install/InstallKit.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,35 @@ TEST_F(SettingsInputTest, SettingsThatAreNoFileReadAsMissing) {
   WriteFile(tree_.root() / "elsewhere.ini", kValid);
   fs::create_symlink(tree_.root() / "elsewhere.ini", SettingsFile());
   EXPECT_TRUE(Read().Valid());
+}
+
+}  // namespace
+
+namespace {
+
+// What the system refused is named: a settings file that may not be read, and a file entry below
+// a folder that may not be searched. Run as an ordinary user, since the superuser passes both.
+TEST_F(SettingsInputTest, RefusedAccessIsNamedAsAProblem) {
+  WriteSettings("[Modul]\nFCount=2\nF1=a.lan\nF2=locked/c.lan\n");
+  fs::create_directory(tree_.prog() / "locked");
+  WriteFile(tree_.prog() / "locked/c.lan", "c");
+  const std::string ini = tree_.progFolder() + kSettingsFileName;
+  EXPECT_EXIT(hardening::RunAsOrdinaryUser(tree_.root(), [&] {
+                fs::permissions(tree_.prog() / "locked", fs::perms::owner_read);
+                const std::vector<std::string> locked = Read().Problems;
+                fs::permissions(tree_.prog() / "locked", fs::perms::owner_all);
+                fs::permissions(SettingsFile(), fs::perms::none);
+                const std::vector<std::string> unreadable = Read().Problems;
+                const std::vector<std::string> wantLocked = {
+                    "F2 names a file that cannot be reached: 'locked/c.lan'"};
+                const std::vector<std::string> wantUnreadable = {
+                    "the settings file " + ini + " cannot be read: Permission denied"};
+                if (locked != wantLocked || unreadable != wantUnreadable)
+                  std::fprintf(stderr, "%s / %s\n", locked.empty() ? "" : locked[0].c_str(),
+                               unreadable.empty() ? "" : unreadable[0].c_str());
+                return locked == wantLocked && unreadable == wantUnreadable;
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

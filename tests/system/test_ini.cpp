@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -89,6 +90,14 @@ TEST_F(IniFileTest, MissingFileReadsAsDefaults) {
   EXPECT_EQ(ini.ReadInteger("Modul", "FCount", 7), 7);
   TIniFile folder(folder_);  // a folder cannot be read as a file
   EXPECT_EQ(folder.ReadString("Modul", "F1", "dflt"), "dflt");
+}
+
+TEST_F(IniFileTest, KeysOfASectionInLowerCaseOnceEach) {
+  TIniFile ini = TIniFile::FromText("[Modul]\nFCount=2\n F1 = a\nf1=b\n;F9=c\n[Other]\nX=1\n");
+  std::vector<std::string> keys = ini.Keys("MODUL");
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"f1", "fcount"}));
+  EXPECT_TRUE(ini.Keys("Absent").empty());
 }
 
 TEST_F(IniFileTest, FileIsReadOnceWhenOpened) {

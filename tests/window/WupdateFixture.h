@@ -3,6 +3,7 @@
 // caption and text) or runs the next step.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,10 @@ class WupdateTest : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(kit_);
     fs::create_directories(kit_ / "Celdo");
+    // The log of runs goes to a state folder of the test's own, beside the kit.
+    state_ = kit_.string() + "-state";
+    fs::remove_all(state_);
+    ::setenv("XDG_STATE_HOME", state_.c_str(), 1);
     Write("orvalet", "program");
     Write("orvalet.ini", "[Modul]\nFCount=2\nF1=texts.lan\nF2=help.txt\nLanguage=Dansk\n");
     Write("texts.lan", "new texts");
@@ -58,6 +63,8 @@ class WupdateTest : public ::testing::Test {
     SetTextEntries(nullptr, nullptr);
     std::error_code ec;
     fs::remove_all(kit_, ec);
+    fs::remove_all(state_, ec);
+    ::unsetenv("XDG_STATE_HOME");
   }
 
   void Write(const std::string& name, const std::string& content) {
@@ -68,6 +75,11 @@ class WupdateTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::string KitFolder() const { return kit_.string() + "/"; }
+  // The log of runs the program wrote in the test's state folder.
+  std::string RunLog() {
+    std::ifstream in(state_ / "orvalet" / "orvalet.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   // Starts the program and plays the steps; a message box is answered with its answer key (Enter
   // unless a step sets another) whenever one is open. Returns when the program has ended.
@@ -103,6 +115,7 @@ class WupdateTest : public ::testing::Test {
   }
 
   fs::path kit_;
+  fs::path state_;
   std::vector<TBox> boxes_;
   TWindowHandle lastBox_ = 0;
   uint16_t answerKey_ = VK_RETURN;

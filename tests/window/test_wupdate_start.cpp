@@ -141,3 +141,23 @@ TEST_F(WupdateTest, TheWindowOffersOnlyMove) {
               Wait(200), Check([](TWupdate&) { EXPECT_FALSE(Application->Terminated()); }), Press(VK_ESCAPE)});
   EXPECT_TRUE(ended_);
 }
+
+// The window still shows one message, and standard error and the log name every bad entry.
+TEST_F(WupdateTest, InvalidSettingsAreNamedOnStandardErrorAndInTheLog) {
+  Write("orvalet.ini", "[Modul]\nFCount=3\nF1=texts.lan\nF2=../help.txt\nLanguage=Dansk\n");
+  ::testing::internal::CaptureStderr();
+  RunProgram({});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].Text, TextOf("updatemodemessageerrorupdatesettings"));
+  EXPECT_EQ(err,
+            "orvalet: F2 leads out of the program's folder: '../help.txt'\n"
+            "orvalet: F3 is missing\n");
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("settings check\nfolder: " + KitFolder() + "\nlanguage: Dansk\n"
+                     "outcome: the settings fail the check\n"
+                     "reason: F2 leads out of the program's folder: '../help.txt'\n"
+                     "reason: F3 is missing\n"),
+            std::string::npos)
+      << log;
+}

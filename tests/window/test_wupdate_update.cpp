@@ -2,7 +2,9 @@
 // list as a user would, press the update button, read the message, find the files.
 #include "WupdateFixture.h"
 #include "controls/ButtonGX.h"
+#include "install/InstallKit.h"
 #include "platform/forms/DirectoryListBox.h"
+#include "platform/system/FileOps.h"
 
 namespace {
 
@@ -64,4 +66,45 @@ TEST_F(WupdateTest, TheProgramsOwnFolderIsRefused) {
   EXPECT_EQ(boxes_[1].Text, TextOf("updatemodemessagenovalidexefound"));
   EXPECT_EQ(Read("texts.lan"), "new texts");
   EXPECT_FALSE(fs::exists(kit_ / "texts.la~"));
+}
+
+// A file operation that fails: the failure message (never the success one), the suite folder as
+// it was, and the run in the log.
+TEST_F(WupdateTest, AFailedCopyShowsTheFailureMessage) {
+  TDiskFileOps disk;
+  installkit::TFaultyOps ops(disk);
+  const std::string failing = (kit_ / "Celdo" / "help.txt").string();
+  ops.failIf = [&](const installkit::TCall& call) {
+    return call.op == installkit::TOp::CopyNew && call.second == failing;
+  };
+  RunProgram({
+      [&](TWupdate& w, THeadlessScreen&) { w.SetFileOps(&ops); },
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_DOWN); },
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_RETURN); },
+      ClickUpdate(),
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
+  });
+  EXPECT_TRUE(ops.AnyFaulted()) << installkit::Describe(ops.calls);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1].Caption, "Orvalet");
+  EXPECT_EQ(boxes_[1].Text, TextOf("updatemodemessageerrorupdating"));
+  EXPECT_EQ(Read("Celdo/texts.lan"), "old texts");
+  EXPECT_FALSE(fs::exists(kit_ / "Celdo/texts.la~"));
+  EXPECT_FALSE(fs::exists(kit_ / "Celdo/help.txt"));
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("install\nfolder: " + (kit_ / "Celdo").string()), std::string::npos) << log;
+  EXPECT_NE(log.find("language: Dansk\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("outcome: failed, undone\n"), std::string::npos) << log;
+}
+
+TEST_F(WupdateTest, AnInstalledRunIsLogged) {
+  RunProgram({
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_DOWN); },
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_RETURN); },
+      ClickUpdate(),
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
+  });
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[1].Text, TextOf("updatemodemessageupdateok"));
+  EXPECT_NE(RunLog().find("outcome: installed\n"), std::string::npos) << RunLog();
 }
