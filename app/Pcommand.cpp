@@ -63,19 +63,19 @@ int RunInstall(const std::string& folder, const TCommandContext& context, std::o
                std::ostream& err) {
   const TRecoveryReport recovery = RecoverUnfinishedRuns(*context.ops, context.stateFolder);
   if (!recovery.reasons.empty() || !recovery.undone.empty() || !recovery.kept.empty())
-    TellRun(RecordOfRecovery(recovery), context.stateFolder, err);
+    TellRun(LogEntryOfRecovery(recovery), context.stateFolder, err);
 
   const TLanguageSettings settings = ReadLanguageSettings(context.programFolder);
   if (!settings.Valid()) {
     PrintMessage(kKeySettingsError, out);
-    TellRun(RecordOfSettings(settings, context.programFolder), context.stateFolder, err);
+    TellRun(LogEntryOfSettings(settings, context.programFolder), context.stateFolder, err);
     return kExitSettings;
   }
   const std::string target = TargetFolder(folder);
   TUpdateReport report;
-  report.outcome = InstallLanguage(*context.ops, target, context.programFolder, settings.Files, &report);
+  RunUpdate(*context.ops, {target, context.programFolder, settings.Files, context.stateFolder}, &report);
   PrintMessage(OutcomeMessageKey(report.outcome), out);
-  TellRun(RecordOfInstall(report, target, settings.LanguageName), context.stateFolder, err);
+  TellRun(LogEntryOfInstall(report, target, settings.LanguageName), context.stateFolder, err);
   return OutcomeExitCode(report.outcome);
 }
 

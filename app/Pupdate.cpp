@@ -7,6 +7,7 @@
 #include "app/PupdateInstall.h"
 #include "app/PupdateLog.h"
 #include "app/PupdateOutcome.h"
+#include "app/PupdateRecovery.h"
 #include "app/PupdateSettings.h"
 #include "app/Resources.h"
 #include "controls/ButtonGX.h"
@@ -121,7 +122,7 @@ void TWupdate::FormShow(TObject*) {
     DirectoryListBox1->SetDirectory(ProgramFolder);
   } else {
     // The window shows one message; standard error and the log name every bad entry.
-    TellRun(RecordOfSettings(settings, ProgramFolder), OrvaletStateFolder(), std::cerr);
+    TellRun(LogEntryOfSettings(settings, ProgramFolder), OrvaletStateFolder(), std::cerr);
     ShowMessage(MsgSettingsError);
     BafslutClick(this);
   }
@@ -161,13 +162,21 @@ void TWupdate::BupdateClick(TObject*) {
   try {
     std::vector<std::string> files;
     for (int i = 0; i < LanguageFiles->Count(); ++i) files.push_back((*LanguageFiles)[i]);
-    report.outcome = InstallLanguage(*fileOps_, folder, ProgramFolder, files, &report);
+    RunUpdate(*fileOps_, {folder, ProgramFolder, files, OrvaletStateFolder()}, &report);
   } catch (...) {
     report.outcome = TUpdateOutcome::Failed;
   }
   // The reasons go to standard error and the run to the log before the message holds the window.
-  TellRun(RecordOfInstall(report, folder, LanguageName), OrvaletStateFolder(), std::cerr);
+  TellRun(LogEntryOfInstall(report, folder, LanguageName), OrvaletStateFolder(), std::cerr);
   // The same text as MsgUpdateOk, MsgNoValidExe or MsgUpdateError, by the one table of outcomes
   // that the quiet mode prints from too.
   ShowMessage(LookupText(OutcomeMessageKey(report.outcome)));
+}
+
+void RecoverRunsAtStart(IFileOps& ops, const std::string& stateFolder) {
+  const TRecoveryReport recovery = RecoverUnfinishedRuns(ops, stateFolder);
+  if (!recovery.reasons.empty() || !recovery.undone.empty() || !recovery.kept.empty())
+    TellRun(LogEntryOfRecovery(recovery), stateFolder, std::cerr);
+  for (const std::string& folder : recovery.undone)
+    Application->MessageBox(LookupText(kKeyRunRecovered) + "\n" + folder, TWupdate::kTitle);
 }

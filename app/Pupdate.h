@@ -75,3 +75,9 @@ class TWupdate : public TForm {
 };
 
 extern TWupdate* Wupdate;
+
+// Rolls back the unfinished runs of the update listed in the per-user state folder, before the
+// main window shows: one message names each folder rolled back; what was done and what could not
+// be goes to standard error and the log. A folder that cannot be reached stays listed for the
+// next start; the program starts all the same.
+void RecoverRunsAtStart(IFileOps& ops, const std::string& stateFolder);

@@ -61,9 +61,9 @@ int OpenLog(const std::string& path) {
 
 std::string OrvaletStateFolder() { return UserStateFolder("orvalet"); }
 
-TRunRecord RecordOfInstall(const TUpdateReport& report, const std::string& folderAsked,
+TLogEntry LogEntryOfInstall(const TUpdateReport& report, const std::string& folderAsked,
                            const std::string& language) {
-  TRunRecord record;
+  TLogEntry record;
   record.action = "install";
   record.folder = report.targetFolder.empty() ? folderAsked : report.targetFolder;
   record.language = language;
@@ -73,8 +73,8 @@ TRunRecord RecordOfInstall(const TUpdateReport& report, const std::string& folde
   return record;
 }
 
-TRunRecord RecordOfSettings(const TLanguageSettings& settings, const std::string& programFolder) {
-  TRunRecord record;
+TLogEntry LogEntryOfSettings(const TLanguageSettings& settings, const std::string& programFolder) {
+  TLogEntry record;
   record.action = "settings check";
   record.folder = programFolder;
   record.language = settings.LanguageName;
@@ -83,8 +83,8 @@ TRunRecord RecordOfSettings(const TLanguageSettings& settings, const std::string
   return record;
 }
 
-TRunRecord RecordOfRecovery(const TRecoveryReport& recovery) {
-  TRunRecord record;
+TLogEntry LogEntryOfRecovery(const TRecoveryReport& recovery) {
+  TLogEntry record;
   record.action = "recovery";
   for (const std::string& folder : recovery.undone) record.files.push_back("rolled back: " + folder);
   for (const std::string& folder : recovery.kept) record.files.push_back("kept for later: " + folder);
@@ -93,7 +93,7 @@ TRunRecord RecordOfRecovery(const TRecoveryReport& recovery) {
   return record;
 }
 
-std::string FormatRunRecord(const TRunRecord& record, std::time_t when) {
+std::string FormatLogEntry(const TLogEntry& record, std::time_t when) {
   char stamp[64] = "";
   std::tm local{};
   if (::localtime_r(&when, &local) == nullptr ||
@@ -156,11 +156,11 @@ bool AppendToRunLog(const std::string& stateFolder, const std::string& text, std
   }
 }
 
-void TellRun(const TRunRecord& record, const std::string& stateFolder, std::ostream& err) {
+void TellRun(const TLogEntry& record, const std::string& stateFolder, std::ostream& err) {
   try {
     for (const std::string& reason : record.reasons) err << "orvalet: " << OneLine(reason) << '\n';
     std::string error;
-    if (!AppendToRunLog(stateFolder, FormatRunRecord(record, std::time(nullptr)), error))
+    if (!AppendToRunLog(stateFolder, FormatLogEntry(record, std::time(nullptr)), error))
       err << "orvalet: the log of runs was not written: " << error << '\n';
     err.flush();
   } catch (...) {

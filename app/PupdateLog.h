@@ -26,7 +26,7 @@ inline constexpr uint64_t kRunLogLimit = uint64_t{1} << 20;
 std::string OrvaletStateFolder();
 
 // One record of the log. Every line is plain text; line ends inside a line are written as "\n".
-struct TRunRecord {
+struct TLogEntry {
   std::string action;               // "install", "settings check", "recovery"
   std::string folder;               // the folder the action worked on
   std::string language;             // the language's name from the settings (may be empty)
@@ -36,16 +36,16 @@ struct TRunRecord {
 };
 
 // The record of an update run. `folderAsked` stands for the folder when the report names none.
-TRunRecord RecordOfInstall(const TUpdateReport& report, const std::string& folderAsked,
+TLogEntry LogEntryOfInstall(const TUpdateReport& report, const std::string& folderAsked,
                            const std::string& language);
 // The record of settings that fail the check in `programFolder`.
-TRunRecord RecordOfSettings(const TLanguageSettings& settings, const std::string& programFolder);
+TLogEntry LogEntryOfSettings(const TLanguageSettings& settings, const std::string& programFolder);
 // The record of a recovery of unfinished runs.
-TRunRecord RecordOfRecovery(const TRecoveryReport& recovery);
+TLogEntry LogEntryOfRecovery(const TRecoveryReport& recovery);
 
 // The record as the log holds it: a header line with the local time and the action, then one
 // "key: value" line each, then an empty line.
-std::string FormatRunRecord(const TRunRecord& record, std::time_t when);
+std::string FormatLogEntry(const TLogEntry& record, std::time_t when);
 
 // Appends `text` to `stateFolder` + kRunLogName, making the folder (and its parents) when needed;
 // when the log holds something and the text would take it past `limit`, the log first becomes
@@ -58,4 +58,4 @@ bool AppendToRunLog(const std::string& stateFolder, const std::string& text, std
 // Writes each reason of the record to `err` ("orvalet: " and the reason, one line each) and
 // appends the record to the log in `stateFolder`; a log that cannot be written adds one line
 // saying so on `err` and nothing else. Never throws.
-void TellRun(const TRunRecord& record, const std::string& stateFolder, std::ostream& err);
+void TellRun(const TLogEntry& record, const std::string& stateFolder, std::ostream& err);

@@ -8,6 +8,8 @@ inline constexpr const char* kKeyUpdateOk = "updatemodemessageupdateok";
 inline constexpr const char* kKeyUpdateError = "updatemodemessageerrorupdating";
 inline constexpr const char* kKeyNoValidExe = "updatemodemessagenovalidexefound";
 inline constexpr const char* kKeySettingsError = "updatemodemessageerrorupdatesettings";
+// The message at start that names a folder whose interrupted update was rolled back.
+inline constexpr const char* kKeyRunRecovered = "updatemodemessagerunrecovered";
 
 // The key of the message shown for the outcome: Installed the success message, Refused the
 // refusal, every failure (no language files included) the failure message.

@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
     app.Initialize();
     app.Title = TWupdate::kTitle;
     app.ExeName = exe;
+    {
+      TDiskFileOps ops;
+      RecoverRunsAtStart(ops, OrvaletStateFolder());
+    }
     app.CreateForm<TWupdate>();
     app.Run();
   } catch (const std::exception& e) {

@@ -43,7 +43,7 @@ TUpdateReport FailedReport() {
 
 TEST_F(RunLogTest, RecordHoldsTimeFolderLanguageFilesOutcomeAndReasons) {
   const std::string text =
-      FormatRunRecord(RecordOfInstall(FailedReport(), "/asked", "Dansk"), 0);
+      FormatLogEntry(LogEntryOfInstall(FailedReport(), "/asked", "Dansk"), 0);
   const std::string body =
       "  install\n"
       "folder: /suite/Celdo/\n"
@@ -63,7 +63,7 @@ TEST_F(RunLogTest, RecordHoldsTimeFolderLanguageFilesOutcomeAndReasons) {
   TUpdateReport refused;
   refused.outcome = TUpdateOutcome::Refused;
   refused.files = {"a\nb"};
-  const std::string other = FormatRunRecord(RecordOfInstall(refused, "/asked", ""), 0);
+  const std::string other = FormatLogEntry(LogEntryOfInstall(refused, "/asked", ""), 0);
   EXPECT_NE(other.find("folder: /asked\n"), std::string::npos) << other;
   EXPECT_EQ(other.find("language:"), std::string::npos) << other;
   EXPECT_NE(other.find("file: a\\nb\n"), std::string::npos) << other;
@@ -74,7 +74,7 @@ TEST_F(RunLogTest, SettingsRecordNamesEveryProblem) {
   TLanguageSettings settings;
   settings.LanguageName = "Dansk";
   settings.Problems = {"FCount is not a number: 'x'", "F2 is empty"};
-  const std::string text = FormatRunRecord(RecordOfSettings(settings, "/prog/"), 0);
+  const std::string text = FormatLogEntry(LogEntryOfSettings(settings, "/prog/"), 0);
   EXPECT_NE(text.find("settings check\nfolder: /prog/\nlanguage: Dansk\n"
                       "outcome: the settings fail the check\n"
                       "reason: FCount is not a number: 'x'\nreason: F2 is empty\n"),
@@ -123,7 +123,7 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndChangesNothingElse) {
   EXPECT_FALSE(error.empty());
 
   std::ostringstream err;
-  TellRun(RecordOfInstall(FailedReport(), "/asked", "Dansk"), state_, err);
+  TellRun(LogEntryOfInstall(FailedReport(), "/asked", "Dansk"), state_, err);
   EXPECT_EQ(err.str(),
             "orvalet: copy celdo.lan: No space left on device\n"
             "orvalet: undo: mirel.ln~ renamed back\n"
@@ -134,7 +134,7 @@ TEST_F(RunLogTest, ALogThatCannotBeWrittenIsToldOnceAndChangesNothingElse) {
 
 TEST_F(RunLogTest, TellRunWritesTheReasonsAndTheRecord) {
   std::ostringstream err;
-  TellRun(RecordOfInstall(FailedReport(), "/asked", "Dansk"), state_, err);
+  TellRun(LogEntryOfInstall(FailedReport(), "/asked", "Dansk"), state_, err);
   EXPECT_EQ(err.str(),
             "orvalet: copy celdo.lan: No space left on device\n"
             "orvalet: undo: mirel.ln~ renamed back\n");
