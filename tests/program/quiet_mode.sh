@@ -51,7 +51,34 @@ quiet 1 "$kit" --install "$kit/Celdo"
 expect_out "$(kit_text "$kit" updatemodemessageerrorupdating)"
 diff <(folder_state "$kit") "$E2E_TMP/kit1-before" >/dev/null || e2e_fail "a failed run left files changed"
 grep -q "^outcome: failed, undone$" "$RUN_LOG" || e2e_fail "the log does not record the failed run"
+expect_err_has "celdo_hjaelp.txt: recognise: $kit/Celdo/celdo_hjaelp.txt: a folder is in the way"
 echo "1: a failed copy is undone"
+
+# ---- 1: another run holds the folder -----------------------------------------------------------------
+kit=$(copy_kit "$E2E_TMP/kit1b")
+folder_state "$kit" >"$E2E_TMP/kit1b-before"
+flock "$kit/Celdo" sleep 10 &
+holder=$!
+sleep 0.3
+quiet 1 "$kit" --install "$kit/Celdo"
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+expect_out "$(kit_text "$kit" updatemodemessageerrorupdating)"
+expect_err_has "another run is in progress in this folder"
+diff <(folder_state "$kit") "$E2E_TMP/kit1b-before" >/dev/null || e2e_fail "a run that met another changed files"
+echo "1: a folder that another run holds is left alone"
+
+# ---- 4: an unfinished run in the folder that cannot be rolled back -------------------------------------
+kit=$(copy_kit "$E2E_TMP/kit4")
+# A record whose old celdo.lan (by its identity) is nowhere in the folder.
+printf 'orvalet run record 1\nfile celdo.lan celdo.la~ .celdo.lan.orvalet-t 1/1/1\nend\n' \
+  >"$kit/Celdo/.orvalet-run"
+folder_state "$kit" >"$E2E_TMP/kit4-before"
+quiet 4 "$kit" --install "$kit/Celdo"
+expect_out "$(kit_text "$kit" updatemodemessageerrorupdating)"
+expect_err_has "celdo.lan: undo: the old file is under none of its backup names"
+diff <(folder_state "$kit") "$E2E_TMP/kit4-before" >/dev/null || e2e_fail "files changed although the rollback could not be done"
+echo "4: an unfinished run that cannot be rolled back keeps its record and names the file"
 
 # ---- 2: refused: no suite program, and the program's own folder (also by a relative name) ------------
 kit=$(copy_kit "$E2E_TMP/kit2")

@@ -14,6 +14,8 @@
 
 #include "app/Pcommon.h"
 #include "app/Pupdate.h"
+#include "app/PupdateLog.h"
+#include "platform/system/FileOps.h"
 #include "controls/Register.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/StandardClasses.h"
@@ -109,6 +111,11 @@ class WupdateTest : public ::testing::Test {
         app.Terminate();
       }
     };
+    {
+      // As the program's start does: unfinished runs are rolled back before the window shows.
+      TDiskFileOps ops;
+      RecoverRunsAtStart(ops, OrvaletStateFolder());
+    }
     app.CreateForm<TWupdate>();
     app.Run();
     ended_ = app.Terminated();
