@@ -3,12 +3,16 @@
 // Alt+Up or F4 opens the list below the box (above it when the form has no room below); the
 // mouse or the arrow keys and Enter choose from it, and Escape, a click outside or the focus
 // leaving close it unchanged. While the list is closed the arrow keys, Home and End change the
-// drive directly. Choosing a drive moves the linked folder list to the drive's root; when the
-// folder list moves to another drive, the box follows it.
+// drive directly. Typing a character selects the next drive whose name (its mount point's last
+// folder) starts with it, as the folder list's type-ahead does; the wheel scrolls the open list. The drives are read afresh from the mount table each time the list opens and
+// each time the keys step through them, so a drive mounted after start appears. Choosing a drive
+// moves the linked folder list to the drive's root, unless the list's folder lies on that drive
+// already; when the folder list moves to another drive, the box follows it.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
 
 class TDirectoryListBox;
@@ -62,6 +66,7 @@ class TDriveComboBox : public TCustomControl {
 
  protected:
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void CNKeyDown(TMessage& m) override;
   void CMEnter(TMessage& m) override;
@@ -70,7 +75,7 @@ class TDriveComboBox : public TCustomControl {
   void CMEnabledChanged(TMessage& m) override;
 
  private:
-  // A drive chosen by the user: the folder list goes to its root even when it is the chosen one.
+  // A drive chosen by the user: the folder list goes to its root, unless its folder is on it.
   void ChooseDrive(int index);
   // The folder list moved: show the drive of its folder.
   void DirListChanged();
@@ -83,6 +88,7 @@ class TDriveComboBox : public TCustomControl {
   TDriveDropList* dropList_ = nullptr;  // created when first opened; owned by the box
   bool dropped_ = false;
   char swallowChar_ = 0;  // the character of a key that closed the list goes no further
+  TTypeAhead typeAhead_;
   friend class TDirectoryListBox;
   friend class TDriveDropList;
 };
