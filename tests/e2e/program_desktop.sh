@@ -59,10 +59,10 @@ r1=$(requests)
 ((r1 == r0)) || e2e_fail "the waiting program sent $((r1 - r0)) image requests in 5 s: $(tail -n $((r1 - r0)) "$traffic" | tr '\n' ';')"
 echo "idle: no image request in 5 s while the caption clock ticked"
 
-# The focus goes to the update button first (Tab from the drive selector, over the folder list), so
+# The focus goes to the update button first (Tab from the folder list, which has it at start), so
 # that the press moves no focus; then the button is pressed and the mouse leaves it before the
 # release, which runs nothing.
-xdotool key Tab Tab
+xdotool key Tab
 sleep 0.5
 r0=$(requests) b0=$(bytes)
 xdotool mousemove --window "$main" "$UPDATE_X" "$UPDATE_Y" mousedown 1
