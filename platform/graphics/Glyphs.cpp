@@ -121,9 +121,8 @@ const Glyph* Face::FallbackGlyph(uint32_t codePoint) {
     FcResult result = FcResultNoMatch;
     FcFontSet* set = FcFontSort(nullptr, request, FcTrue, nullptr, &result);
     if (!set) return nullptr;
-    FcBool boldValue = FcFalse;
     int weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetInteger(request, FC_WEIGHT, 0, &weight) == FcResultMatch) boldValue = weight >= FC_WEIGHT_BOLD;
+    const bool bold = FcPatternGetInteger(request, FC_WEIGHT, 0, &weight) == FcResultMatch && weight >= FC_WEIGHT_BOLD;
     for (int i = 0; i < set->nfont; ++i) {
       FcPattern* font = set->fonts[i];
       FcChar8* path = nullptr;
@@ -133,7 +132,7 @@ const Glyph* Face::FallbackGlyph(uint32_t codePoint) {
       auto fb = std::make_unique<Fallback>();
       fb->File = reinterpret_cast<const char*>(path);
       if (FcPatternGetInteger(font, FC_INDEX, 0, &fb->Index) != FcResultMatch) fb->Index = 0;
-      fb->SynthBold = NeedsSynthBold(font, boldValue);
+      fb->SynthBold = NeedsSynthBold(font, bold);
       // A copy of our own: the font set's character sets belong to fontconfig's caches, which
       // FcFini at exit wants released before the faces go.
       fb->Chars = FcCharSetCreate();
