@@ -195,9 +195,15 @@ int TDriveComboBox::ItemIndex() const {
 }
 
 void TDriveComboBox::BuildList() {
-  drives_ = ReadDrives();
+  drives_ = readDrives_();
   machineDrives_ = true;
   Invalidate();
+}
+
+void TDriveComboBox::SetDriveReader(std::function<std::vector<std::string>()> reader) {
+  readDrives_ = std::move(reader);
+  BuildList();
+  DirListChanged();
 }
 
 void TDriveComboBox::SetDriveList(std::vector<std::string> drives) {

@@ -9,11 +9,13 @@
 // moves the linked folder list to the drive's root, unless the list's folder lies on that drive
 // already; when the folder list moves to another drive, the box follows it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
+#include "platform/system/Drives.h"
 
 class TDirectoryListBox;
 class TDriveDropList;
@@ -43,6 +45,9 @@ class TDriveComboBox : public TCustomControl {
   int ItemIndex() const;
   // Reads the drives from the machine's mount table again (also done each time the list opens).
   void BuildList();
+  // Where BuildList reads the machine's drives: ReadDrives unless a test gives another reader,
+  // which then stands for the mount table as it changes. Reads the drives from it at once.
+  void SetDriveReader(std::function<std::vector<std::string>()> reader);
   // Lists these drives instead of the machine's, until BuildList; with a folder list linked, the
   // box then shows the listed drive that holds the list's folder.
   void SetDriveList(std::vector<std::string> drives);
@@ -83,6 +88,7 @@ class TDriveComboBox : public TCustomControl {
 
   std::vector<std::string> drives_;
   bool machineDrives_ = true;  // drives_ come from the mount table
+  std::function<std::vector<std::string>()> readDrives_ = ReadDrives;
   std::string drive_;
   TDirectoryListBox* dirList_ = nullptr;
   TDriveDropList* dropList_ = nullptr;  // created when first opened; owned by the box

@@ -265,6 +265,29 @@ TEST_F(DriveComboTest, ChoosingTheDriveOfTheFolderLeavesTheListThere) {
   EXPECT_EQ(list->Directory(), tree.Path("a"));
 }
 
+// The drives are read afresh from the mount table each time the list opens and each time the keys
+// step through them on the closed box: a drive mounted after start appears, one taken out goes.
+TEST_F(DriveComboTest, DrivesAreReadAfreshWhenOpenedOrStepped) {
+  std::vector<std::string> mounted{"/", tree.Root()};
+  combo->SetDriveReader([&mounted] { return mounted; });
+  list->SetDirectory(tree.Path("a/b"));
+  h.Show();
+  ASSERT_EQ(combo->Drives(), mounted);
+  ASSERT_EQ(combo->Drive(), tree.Root());
+  tree.Dir("stick");
+  mounted.push_back(tree.Path("stick"));  // plugged in after start
+  h.Key(VK_DOWN);
+  EXPECT_EQ(combo->Drives(), mounted);
+  EXPECT_EQ(combo->Drive(), tree.Path("stick"));
+  EXPECT_EQ(list->Directory(), tree.Path("stick"));
+  mounted = {"/", "/media/late", tree.Root()};
+  h.Key(VK_DOWN, ssAlt);
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(combo->Drives(), mounted);
+  h.Key(VK_ESCAPE);
+  EXPECT_FALSE(combo->DroppedDown());
+}
+
 // The wheel scrolls the open list three lines a notch, leaving the marked line alone.
 TEST_F(DriveComboTest, WheelScrollsTheOpenList) {
   std::vector<std::string> drives{"/"};
