@@ -48,8 +48,13 @@ requests() { tail -n 1 "$traffic" | awk '{print $1 + 0}'; }
 bytes() { tail -n 1 "$traffic" | awk '{print $2 + 0}'; }
 
 # ---- 1. Idle traffic ---------------------------------------------------------------------------
-# Whatever the closed notice left to paint is sent within a moment; then five seconds of waiting.
-sleep 1
+# Whatever the closed notice left to paint is sent within a moment (on a busy machine it may take
+# longer: wait for a quiet second, at most ten); then five seconds of waiting.
+for _ in $(seq 1 10); do
+  r0=$(requests)
+  sleep 1
+  (($(requests) == r0)) && break
+done
 title=$(xdotool getwindowname "$main")
 r0=$(requests)
 ((r0 > 0)) || e2e_fail "the traffic log is empty: the screen counted no picture at all"
