@@ -387,10 +387,7 @@ void TDirectoryListBox::MouseUp(TMouseButton button, TShiftState shift, int x, i
   TCustomControl::MouseUp(button, shift, x, y);
 }
 
-bool TDirectoryListBox::MouseWheel(TShiftState shift, int delta, int x, int y) {
-  (void)shift;
-  (void)x;
-  (void)y;
+bool TDirectoryListBox::MouseWheel(TShiftState, int delta, int, int) {
   SetTopIndex(topIndex_ - delta * TVScrollBar::kWheelLines);
   return true;
 }
