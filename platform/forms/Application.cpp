@@ -87,7 +87,8 @@ void TApplication::Dispatch(const TScreenEvent& e) {
   TForm* form = FormOfWindow(e.Window);
   if (!form) return;
   bool input = e.Kind == TScreenEventKind::MouseDown || e.Kind == TScreenEventKind::MouseUp ||
-               e.Kind == TScreenEventKind::MouseMove || e.Kind == TScreenEventKind::KeyDown ||
+               e.Kind == TScreenEventKind::MouseMove || e.Kind == TScreenEventKind::MouseWheel ||
+               e.Kind == TScreenEventKind::KeyDown ||
                e.Kind == TScreenEventKind::KeyUp || e.Kind == TScreenEventKind::CloseRequest;
   // While a modal box is open, nothing else of the program's windows takes input.
   if (input && modalForm_ && form != modalForm_) return;
@@ -147,6 +148,10 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
   TForm* owner = activeForm_;
   modalForm_ = box.get();
   box->Show();
+  // Keys pressed since the box opened. A key that was already down (the Enter or Space that ran
+  // the command showing the box) repeats into the box while it is held; its repeats must not
+  // close the box before anyone has read it, so only a fresh press counts.
+  std::vector<uint16_t> pressedInBox;
   while (!box->Closed() && !terminated_) {
     TScreenEvent e;
     PaintAll();
@@ -154,7 +159,10 @@ void TApplication::MessageBox(const std::string& text, const std::string& captio
     int64_t timeout = due < 0 ? -1 : std::max<int64_t>(0, due - screen_->Now());
     if (screen_->NextEvent(e, timeout)) {
       bool keyDownToBox = e.Kind == TScreenEventKind::KeyDown && FormOfWindow(e.Window) == box.get();
-      Dispatch(e);
+      bool heldFromBefore = keyDownToBox && e.Repeat &&
+                            std::find(pressedInBox.begin(), pressedInBox.end(), e.Key) == pressedInBox.end();
+      if (keyDownToBox && !e.Repeat) pressedInBox.push_back(e.Key);
+      if (!heldFromBefore) Dispatch(e);
       if (keyDownToBox && box->Closed()) swallowKeyUps_.push_back(e.Key);
     }
     FireDueTimers();

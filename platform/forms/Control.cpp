@@ -197,11 +197,20 @@ void TControl::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TControl::HandleMouseMove(TShiftState shift, int x, int y) { MouseMove(shift, x, y); }
 
+void TControl::HandleMouseWheel(TShiftState shift, int delta, int x, int y) {
+  for (TControl* c = this; c; c = c->parent_) {
+    if (c->Enabled() && c->MouseWheel(shift, delta, x, y)) return;
+    x += c->left_;
+    y += c->top_;
+  }
+}
+
 void TControl::Click() { OnClick(this); }
 void TControl::DblClick() { OnDblClick(this); }
 void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) { OnMouseDown(this, b, s, x, y); }
 void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) { OnMouseUp(this, b, s, x, y); }
 void TControl::MouseMove(TShiftState s, int x, int y) { OnMouseMove(this, s, x, y); }
+bool TControl::MouseWheel(TShiftState, int, int, int) { return false; }
 
 void TControl::PaintControl(TCanvas&) {}
 

@@ -91,6 +91,9 @@ class TControl : public TComponent {
   void HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y, bool dblClick);
   void HandleMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void HandleMouseMove(TShiftState shift, int x, int y);
+  // The wheel turned by delta notches (positive away from the user) with the mouse at (x, y):
+  // offered to this control, then to each parent in turn until one scrolls.
+  void HandleMouseWheel(TShiftState shift, int delta, int x, int y);
 
   // The mouse is captured to the control from a left press to its release.
   void SetMouseCapture(bool capture);
@@ -100,6 +103,8 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
+  // True when the control scrolled (or otherwise used the turn); the default uses none.
+  virtual bool MouseWheel(TShiftState shift, int delta, int x, int y);
 
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;

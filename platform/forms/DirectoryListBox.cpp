@@ -17,6 +17,20 @@ constexpr int kBorder = 2;       // the sunken edge
 constexpr int kIndent = 8;       // per level
 constexpr int kGlyphWidth = 16;  // the folder glyph's cell
 constexpr int kTextGap = 4;      // between glyph and text
+constexpr int kTextLeft = 2;     // from a line's left edge to its indented glyph cell
+// The room the current folder and its subfolders always keep for their names: about a dozen
+// characters of the window font, enough to tell folders apart.
+constexpr int kReadableText = 96;
+
+// The indentation of a line: a step a level, growing no further once the subfolders (one level
+// below the current folder) would keep less than kReadableText pixels for their names in lines of
+// the given width. Lines of the path stop a step short of that, so the subfolders always stand a
+// step in from the current folder.
+int LineIndent(int level, bool onPath, int linesWidth) {
+  const int room = linesWidth - kTextLeft - kGlyphWidth - kTextGap - kReadableText;
+  const int deepest = std::max(1, room / kIndent);
+  return std::min(level, onPath ? deepest - 1 : deepest) * kIndent;
+}
 
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
@@ -310,17 +324,11 @@ void TDirectoryListBox::KeyDown(uint16_t& key, TShiftState shift) {
 
 void TDirectoryListBox::KeyPress(char& key) {
   TCustomControl::KeyPress(key);
-  unsigned char ch = static_cast<unsigned char>(key);
-  if (ch <= ' ' || ch == 127 || Count() == 0) return;
+  if (key == 0 || !typeAhead_.Feed(key) || Count() == 0) return;
   // A typed character selects the next line whose name starts with it.
-  for (int step = 1; step <= Count(); ++step) {
-    int i = (itemIndex_ + step) % Count();
-    const std::string& text = lines_[static_cast<size_t>(i)].Text;
-    if (!text.empty() && FoldCase(text[0]) == FoldCase(key)) {
-      Select(i);
-      break;
-    }
-  }
+  int found = TTypeAhead::FindNext(
+      Count(), itemIndex_, [this](int i) { return lines_[static_cast<size_t>(i)].Text; }, typeAhead_.Typed());
+  if (found >= 0) Select(found);
 }
 
 void TDirectoryListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -335,6 +343,14 @@ void TDirectoryListBox::MouseDown(TMouseButton button, TShiftState shift, int x,
       if (scrollBar_.MouseDown(x, y)) {
         topIndex_ = scrollBar_.Position();
         Invalidate();
+        if (scrollBar_.Repeats()) {
+          scrollRepeat_.Start([this] {
+            if (scrollBar_.RepeatStep()) {
+              topIndex_ = scrollBar_.Position();
+              Invalidate();
+            }
+          });
+        }
       } else if (int index = ItemAtPos(x, y); index >= 0) {
         lastDownOnLine_ = true;
         selecting_ = true;
@@ -364,10 +380,16 @@ void TDirectoryListBox::MouseMove(TShiftState shift, int x, int y) {
 void TDirectoryListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (button == mbLeft) {
     if (scrollBar_.Tracking()) Invalidate();
+    scrollRepeat_.Stop();
     scrollBar_.MouseUp();
     selecting_ = false;
   }
   TCustomControl::MouseUp(button, shift, x, y);
+}
+
+bool TDirectoryListBox::MouseWheel(TShiftState, int delta, int, int) {
+  SetTopIndex(topIndex_ - delta * TVScrollBar::kWheelLines);
+  return true;
 }
 
 void TDirectoryListBox::DblClick() {
@@ -407,7 +429,7 @@ void TDirectoryListBox::Paint() {
     TRect row = ItemRect(i);
     if (row.Top >= g.Lines.Bottom) break;
     const TLine& line = lines_[static_cast<size_t>(i)];
-    int x = row.Left + 2 + line.Level * kIndent;
+    int x = row.Left + kTextLeft + LineIndent(line.Level, line.OnPath, g.Lines.Width());
     DrawFolderGlyph(lines, x + 1, row.Top + (itemHeight_ - 11) / 2, line.OnPath);
     int tx = x + kGlyphWidth + kTextGap;
     int ty = row.Top + (itemHeight_ - textHeight) / 2;

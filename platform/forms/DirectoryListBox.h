@@ -7,11 +7,19 @@
 // with "." (hidden folders) come after the others, so that ordinary folders lead and hidden ones
 // such as a Wine prefix can still be reached. Links to folders count as folders. A folder that
 // cannot be read shows its path and no subfolders.
+//
+// Each level indents a step, but at any depth the current folder and its subfolders keep room for
+// their names: once a step more would push them out, indentation stops growing (the subfolders
+// stay a step in from the current folder). The mouse wheel scrolls three lines a notch; a held
+// scroll bar arrow or track repeats. Typing a character selects the next line whose name starts
+// with it, without regard to case as the locale folds letters (see TTypeAhead).
 #pragma once
 #include <string>
 #include <vector>
 
+#include "platform/forms/AutoRepeat.h"
 #include "platform/forms/ScrollBar.h"
+#include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
 
 class TDriveComboBox;
@@ -81,6 +89,7 @@ class TDirectoryListBox : public TCustomControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  bool MouseWheel(TShiftState shift, int delta, int x, int y) override;
   void DblClick() override;
   void CMEnter(TMessage& m) override;
   void CMExit(TMessage& m) override;
@@ -112,6 +121,8 @@ class TDirectoryListBox : public TCustomControl {
   int topIndex_ = 0;
   int itemHeight_ = 16;
   TVScrollBar scrollBar_;
+  TAutoRepeat scrollRepeat_;  // a held arrow or track of the scroll bar
+  TTypeAhead typeAhead_;
   bool selecting_ = false;       // the left button is down on the lines
   bool lastDownOnLine_ = false;  // the last press hit a line (a double-click there opens it)
   bool openedOnDblClick_ = false;  // a double-click opened a line; its press needs no more

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/AutoRepeat.h"
 #include "platform/forms/ControlParts.h"
 #include "platform/forms/DirectoryListBox.h"
 #include "platform/forms/Form.h"
@@ -12,6 +13,15 @@ namespace {
 constexpr int kBorder = 2;   // the box's sunken edge
 constexpr int kButton = 16;  // the drop button's width
 constexpr int kGlyphGap = 4;
+
+// The keys that step through the drives while the list is closed.
+bool IsDriveStepKey(uint16_t key) {
+  switch (key) {
+    case VK_UP: case VK_LEFT: case VK_DOWN: case VK_RIGHT: case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+      return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 void DrawDriveGlyph(TCanvas& c, int x, int y) {
@@ -118,6 +128,11 @@ class TDriveDropList : public TCustomControl {
     Sync();
     if (bar_.MouseDown(x, y)) {
       Invalidate();
+      if (bar_.Repeats()) {
+        repeat_.Start([this] {
+          if (bar_.RepeatStep()) Invalidate();
+        });
+      }
       return;
     }
     if (int index = LineAt(x, y); index >= 0) SetHot(index);
@@ -136,6 +151,7 @@ class TDriveDropList : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState, int x, int y) override {
     if (button != mbLeft) return;
     if (bar_.Tracking()) {
+      repeat_.Stop();
       bar_.MouseUp();
       Invalidate();
       return;
@@ -146,11 +162,17 @@ class TDriveDropList : public TCustomControl {
       combo_->CloseUp(true);
     }
   }
+  bool MouseWheel(TShiftState, int delta, int, int) override {
+    Sync();
+    if (bar_.SetPosition(bar_.Position() - delta * TVScrollBar::kWheelLines)) Invalidate();
+    return true;
+  }
 
  private:
   TDriveComboBox* combo_;
   int hot_ = -1;
   TVScrollBar bar_;
+  TAutoRepeat repeat_;  // a held arrow or track of the scroll bar
 };
 
 TDriveComboBox::TDriveComboBox(TComponent* owner) : TCustomControl(owner) {
@@ -173,9 +195,15 @@ int TDriveComboBox::ItemIndex() const {
 }
 
 void TDriveComboBox::BuildList() {
-  drives_ = ReadDrives();
+  drives_ = readDrives_();
   machineDrives_ = true;
   Invalidate();
+}
+
+void TDriveComboBox::SetDriveReader(std::function<std::vector<std::string>()> reader) {
+  readDrives_ = std::move(reader);
+  BuildList();
+  DirListChanged();
 }
 
 void TDriveComboBox::SetDriveList(std::vector<std::string> drives) {
@@ -207,7 +235,7 @@ void TDriveComboBox::ChooseDrive(int index) {
   std::string old = drive_;
   drive_ = drives_[static_cast<size_t>(index)];
   Invalidate();
-  if (dirList_) dirList_->SetDirectory(drive_);
+  if (dirList_) dirList_->SetDrive(drive_);
   Changed(old);
 }
 
@@ -312,7 +340,9 @@ void TDriveComboBox::KeyDown(uint16_t& key, TShiftState shift) {
       DropDown();
     return;
   }
-  if ((shift & (ssAlt | ssCtrl)) || drives_.empty()) return;
+  if (shift & (ssAlt | ssCtrl)) return;
+  if (!dropped_ && machineDrives_ && IsDriveStepKey(key)) BuildList();
+  if (drives_.empty()) return;
   int count = static_cast<int>(drives_.size());
   int current = dropped_ ? dropList_->Hot() : ItemIndex();
   int index = current;
@@ -333,6 +363,24 @@ void TDriveComboBox::KeyDown(uint16_t& key, TShiftState shift) {
     dropList_->SetHot(index);
   else if (index != current)
     ChooseDrive(index);
+}
+
+void TDriveComboBox::KeyPress(char& key) {
+  TCustomControl::KeyPress(key);
+  if (key == 0 || !typeAhead_.Feed(key)) return;
+  if (!dropped_ && machineDrives_) BuildList();
+  // A drive goes by the name of its mount point's last folder ("/" by itself).
+  auto name = [this](int i) {
+    const std::string& drive = drives_[static_cast<size_t>(i)];
+    return drive == "/" ? drive : drive.substr(drive.rfind('/') + 1);
+  };
+  int current = dropped_ ? dropList_->Hot() : ItemIndex();
+  int found = TTypeAhead::FindNext(static_cast<int>(drives_.size()), current, name, typeAhead_.Typed());
+  if (found < 0) return;
+  if (dropped_)
+    dropList_->SetHot(found);
+  else if (found != current)
+    ChooseDrive(found);
 }
 
 void TDriveComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

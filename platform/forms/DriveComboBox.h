@@ -3,13 +3,19 @@
 // Alt+Up or F4 opens the list below the box (above it when the form has no room below); the
 // mouse or the arrow keys and Enter choose from it, and Escape, a click outside or the focus
 // leaving close it unchanged. While the list is closed the arrow keys, Home and End change the
-// drive directly. Choosing a drive moves the linked folder list to the drive's root; when the
-// folder list moves to another drive, the box follows it.
+// drive directly. Typing a character selects the next drive whose name (its mount point's last
+// folder) starts with it, as the folder list's type-ahead does; the wheel scrolls the open list. The drives are read afresh from the mount table each time the list opens and
+// each time the keys step through them, so a drive mounted after start appears. Choosing a drive
+// moves the linked folder list to the drive's root, unless the list's folder lies on that drive
+// already; when the folder list moves to another drive, the box follows it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
+#include "platform/system/Drives.h"
 
 class TDirectoryListBox;
 class TDriveDropList;
@@ -39,6 +45,9 @@ class TDriveComboBox : public TCustomControl {
   int ItemIndex() const;
   // Reads the drives from the machine's mount table again (also done each time the list opens).
   void BuildList();
+  // Where BuildList reads the machine's drives: ReadDrives unless a test gives another reader,
+  // which then stands for the mount table as it changes. Reads the drives from it at once.
+  void SetDriveReader(std::function<std::vector<std::string>()> reader);
   // Lists these drives instead of the machine's, until BuildList; with a folder list linked, the
   // box then shows the listed drive that holds the list's folder.
   void SetDriveList(std::vector<std::string> drives);
@@ -62,6 +71,7 @@ class TDriveComboBox : public TCustomControl {
 
  protected:
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void CNKeyDown(TMessage& m) override;
   void CMEnter(TMessage& m) override;
@@ -70,7 +80,7 @@ class TDriveComboBox : public TCustomControl {
   void CMEnabledChanged(TMessage& m) override;
 
  private:
-  // A drive chosen by the user: the folder list goes to its root even when it is the chosen one.
+  // A drive chosen by the user: the folder list goes to its root, unless its folder is on it.
   void ChooseDrive(int index);
   // The folder list moved: show the drive of its folder.
   void DirListChanged();
@@ -78,11 +88,13 @@ class TDriveComboBox : public TCustomControl {
 
   std::vector<std::string> drives_;
   bool machineDrives_ = true;  // drives_ come from the mount table
+  std::function<std::vector<std::string>()> readDrives_ = ReadDrives;
   std::string drive_;
   TDirectoryListBox* dirList_ = nullptr;
   TDriveDropList* dropList_ = nullptr;  // created when first opened; owned by the box
   bool dropped_ = false;
   char swallowChar_ = 0;  // the character of a key that closed the list goes no further
+  TTypeAhead typeAhead_;
   friend class TDirectoryListBox;
   friend class TDriveDropList;
 };

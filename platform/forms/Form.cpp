@@ -145,9 +145,9 @@ void TForm::DefaultKeyDown(uint16_t key, TShiftState shift) {
   }
 }
 
-void TForm::CMTextChanged(TMessage& m) {
+void TForm::CMTextChanged(TMessage&) {
+  // A form's caption is its window's title, in the frame: nothing of the client area changes.
   if (handle_) Application->Screen().SetTitle(handle_, Caption());
-  TWinControl::CMTextChanged(m);
 }
 
 void TForm::CreateScreenWindow() {
@@ -182,7 +182,7 @@ void TForm::Show() {
   if (Application->Terminated()) return;
   CreateScreenWindow();
   picture_.SetSize(Width(), Height());
-  dirty_ = {};
+  dirty_.Clear();
   InvalidateFormRect(ClientRect());
   Application->Screen().ShowWindow(handle_, true);
   if (!IsDialog)
@@ -218,9 +218,7 @@ void TForm::Activate() {
 }
 
 void TForm::InvalidateFormRect(const TRect& r) {
-  TRect clipped = IntersectRect(r, ClientRect());
-  if (clipped.IsEmpty()) return;
-  dirty_ = UnionRect(dirty_, clipped);
+  dirty_.Add(IntersectRect(r, ClientRect()));
 }
 
 void TForm::Invalidate() { InvalidateFormRect(ClientRect()); }
@@ -229,18 +227,17 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   bool resized = width != Width() || height != Height();
   TWinControl::SetBounds(left, top, width, height);
   if (resized) {
-    dirty_ = {};
+    dirty_.Clear();
     InvalidateFormRect(ClientRect());
   }
 }
 
 void TForm::PaintPendingNow() {
   if (!handle_ || dirty_.IsEmpty()) return;
-  TRect area = dirty_;
-  dirty_ = {};
+  std::vector<TRect> areas = dirty_.Take();
   picture_.SetSize(Width(), Height());
-  PaintTo(picture_, {0, 0}, area);
-  Application->Screen().Present(handle_, picture_, area);
+  for (const TRect& area : areas) PaintTo(picture_, {0, 0}, area);
+  Application->Screen().Present(handle_, picture_, areas);
 }
 
 void TForm::PaintWindow(TBitmap& surface, TPoint origin, const TRect& clip) {
@@ -282,12 +279,23 @@ void TForm::HandleScreenEvent(const TScreenEvent& e) {
       target->HandleMouseMove(e.Shift, e.X - r.Left, e.Y - r.Top);
       break;
     }
+    case TScreenEventKind::MouseWheel: {
+      // The wheel turns what lies under the mouse (or what holds the mouse), or the nearest
+      // parent of it that scrolls.
+      TControl* target = mouseTarget_ ? mouseTarget_ : ControlAtPos(e.X, e.Y);
+      if (!target) target = this;
+      TRect r = target == this ? ClientRect() : target->FormRect();
+      target->HandleMouseWheel(e.Shift, e.WheelDelta, e.X - r.Left, e.Y - r.Top);
+      break;
+    }
     case TScreenEventKind::KeyDown: {
       TWinControl* target = activeControl_ ? activeControl_ : this;
       const bool delivered = target->DispatchKeyDown(e.Key, e.Shift, e.Repeat);
       // The character goes where the key went down, as a translated key message does; a key that
-      // the key notification consumed is not translated.
+      // the key notification consumed is not translated. A character beyond ASCII comes as its
+      // bytes in the code page, one character message each, lead byte first.
       if (delivered && e.Char && handle_) target->DispatchChar(static_cast<char>(e.Char));
+      for (size_t i = 0; delivered && i < e.Text.size() && handle_; ++i) target->DispatchChar(e.Text[i]);
       break;
     }
     case TScreenEventKind::KeyUp: {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/forms/DirtyRegion.h"
 #include "platform/forms/WinControl.h"
 
 enum TPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
@@ -62,9 +63,11 @@ class TForm : public TWinControl {
   void Activate();  // becomes the application's active form: focus, then OnActivate
   void Deactivate() { active_ = false; }
 
-  // Painting: invalidations of the form's controls gather into one paint of the window.
+  // Painting: invalidations of the form's controls gather into one paint of the window, which
+  // composes and hands to the screen only the rectangles that changed.
   void InvalidateFormRect(const TRect& r);
   bool PaintPending() const { return !dirty_.IsEmpty(); }
+  const std::vector<TRect>& PendingAreas() const { return dirty_.Rects(); }
   void PaintPendingNow();  // composes the invalid area and hands it to the screen
   const TBitmap& Picture() const { return picture_; }
 
@@ -97,7 +100,7 @@ class TForm : public TWinControl {
   TWinControl* activeControl_ = nullptr;
   std::vector<TSystemCommand> systemMenu_{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_SEPARATOR, SC_CLOSE};
   TBitmap picture_;
-  TRect dirty_{};
+  TDirtyRegion dirty_;
   std::string dialogText_;
   std::unique_ptr<TBitmap> icon_;
   TControl* mouseTarget_ = nullptr;  // the control the mouse is captured to

@@ -55,6 +55,7 @@ bool TVScrollBar::MouseDown(int x, int y) {
   if (!bounds_.Contains(x, y)) return false;
   pressed_ = HitTest(x, y);
   pressedInside_ = true;
+  mouse_ = {x, y};
   switch (pressed_) {
     case TPart::UpArrow: SetPosition(position_ - 1); break;
     case TPart::DownArrow: SetPosition(position_ + 1); break;
@@ -67,6 +68,7 @@ bool TVScrollBar::MouseDown(int x, int y) {
 }
 
 bool TVScrollBar::MouseMove(int x, int y) {
+  mouse_ = {x, y};
   if (pressed_ == TPart::UpArrow || pressed_ == TPart::DownArrow) {
     bool inside = HitTest(x, y) == pressed_;
     bool changed = inside != pressedInside_;
@@ -82,6 +84,23 @@ bool TVScrollBar::MouseMove(int x, int y) {
   int64_t range = MaxPosition();
   int pos = static_cast<int>((static_cast<int64_t>(std::clamp(top, 0, free)) * range * 2 + free) / (2 * free));
   return SetPosition(pos);
+}
+
+bool TVScrollBar::Repeats() const {
+  return pressed_ == TPart::UpArrow || pressed_ == TPart::DownArrow || pressed_ == TPart::PageUp ||
+         pressed_ == TPart::PageDown;
+}
+
+bool TVScrollBar::RepeatStep() {
+  // The track repeats while the mouse lies on its part of it: the thumb stops under the mouse.
+  if (!Repeats() || HitTest(mouse_.X, mouse_.Y) != pressed_) return false;
+  switch (pressed_) {
+    case TPart::UpArrow: return SetPosition(position_ - 1);
+    case TPart::DownArrow: return SetPosition(position_ + 1);
+    case TPart::PageUp: return SetPosition(position_ - page_);
+    case TPart::PageDown: return SetPosition(position_ + page_);
+    default: return false;
+  }
 }
 
 void TVScrollBar::MouseUp() {

@@ -3,7 +3,9 @@
 //
 // The bar scrolls a list of Count items of which Page fit; Position is the first item shown,
 // 0 .. Count - Page. Pressing an arrow scrolls one item, pressing the track above or below the
-// thumb scrolls one page, and dragging the thumb follows the mouse.
+// thumb scrolls one page, and dragging the thumb follows the mouse. Held on an arrow or the track,
+// the button repeats its step (the owner times the repeats, see TAutoRepeat): an arrow while the
+// mouse stays on it, the track until the thumb reaches the mouse.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +15,7 @@ class TVScrollBar {
  public:
   static constexpr int kWidth = 16;
   static constexpr int kMinThumb = 8;
+  static constexpr int kWheelLines = 3;  // items a notch of the mouse wheel scrolls, as desktop lists do
 
   enum class TPart : uint8_t { None, UpArrow, PageUp, Thumb, PageDown, DownArrow };
 
@@ -36,6 +39,11 @@ class TVScrollBar {
   bool MouseMove(int x, int y);
   void MouseUp();
   bool Tracking() const { return pressed_ != TPart::None; }
+  // Whether the held part is one that repeats (an arrow or the track).
+  bool Repeats() const;
+  // One repeat of the held part's step, where the mouse still asks for it; true when the position
+  // changed.
+  bool RepeatStep();
 
   void Paint(TCanvas& canvas) const;
 
@@ -54,4 +62,5 @@ class TVScrollBar {
   TPart pressed_ = TPart::None;
   bool pressedInside_ = false;  // the mouse is still over the pressed arrow
   int grabOffset_ = 0;          // from the thumb's top to the mouse, while dragging
+  TPoint mouse_{};              // where the mouse is while a part is held
 };

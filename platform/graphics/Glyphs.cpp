@@ -32,9 +32,18 @@ FT_Library Library() {
 
 int RoundedPixels(FT_Pos value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
 
+// Whether a font of fontconfig's answer needs synthetic bold to look bold.
+bool NeedsSynthBold(FcPattern* font, bool bold) {
+  int weight = FC_WEIGHT_REGULAR;
+  if (FcPatternGetInteger(font, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
+  return bold && weight < FC_WEIGHT_DEMIBOLD;
+}
+
 // Finds the font file for a family and style; an absent family falls back to the sans face.
+// request receives the substituted pattern (the caller owns it), for the fallback order.
 bool ResolveFont(const std::string& family, bool bold, bool italic, std::string& file, int& index,
-                 bool& synthBold) {
+                 bool& synthBold, FcPattern*& request) {
+  request = nullptr;
   // fontconfig's configuration lives until exit; FcFini then frees it (leak checkers see no loss).
   static const bool initialised = [] {
     if (!FcInit()) return false;
@@ -53,7 +62,7 @@ bool ResolveFont(const std::string& family, bool bold, bool italic, std::string&
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  request = pattern;
   if (!match) return false;
   bool ok = false;
   FcChar8* path = nullptr;
@@ -62,21 +71,89 @@ bool ResolveFont(const std::string& family, bool bold, bool italic, std::string&
     int faceIndex = 0;
     if (FcPatternGetInteger(match, FC_INDEX, 0, &faceIndex) != FcResultMatch) faceIndex = 0;
     index = faceIndex;
-    int weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
-    synthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+    synthBold = NeedsSynthBold(match, bold);
     ok = true;
   }
   FcPatternDestroy(match);
   return ok;
 }
 
+// A control character has no glyph of its own in any font worth falling back to.
+bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
 using FaceKey = std::tuple<std::string, bool, bool, int>;
 
 }  // namespace
 
+// A font of the fallback order: its file, the characters it has, and the face opened from it
+// at the owner's pixel size once it is first needed.
+struct Face::Fallback {
+  std::string File;
+  int Index = 0;
+  bool SynthBold = false;
+  FcCharSet* Chars = nullptr;
+  bool Tried = false;
+  std::unique_ptr<Face> Opened;
+  ~Fallback() {
+    if (Chars) FcCharSetDestroy(Chars);
+  }
+};
+
 Face::~Face() {
+  fallbacks_.clear();
+  if (request_) FcPatternDestroy(static_cast<FcPattern*>(request_));
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
+}
+
+void Face::SetFallbackRequest(void* pattern) {
+  if (request_) FcPatternDestroy(static_cast<FcPattern*>(request_));
+  request_ = pattern;
+  fallbacksRead_ = false;
+  fallbacks_.clear();
+}
+
+const Glyph* Face::FallbackGlyph(uint32_t codePoint) {
+  if (!request_ || IsControl(codePoint)) return nullptr;
+  if (!fallbacksRead_) {
+    fallbacksRead_ = true;
+    // fontconfig's order for the same request, without the fonts that add no characters.
+    auto* request = static_cast<FcPattern*>(request_);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, request, FcTrue, nullptr, &result);
+    if (!set) return nullptr;
+    int weight = FC_WEIGHT_REGULAR;
+    const bool bold = FcPatternGetInteger(request, FC_WEIGHT, 0, &weight) == FcResultMatch && weight >= FC_WEIGHT_BOLD;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcPattern* font = set->fonts[i];
+      FcChar8* path = nullptr;
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) continue;
+      auto fb = std::make_unique<Fallback>();
+      fb->File = reinterpret_cast<const char*>(path);
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &fb->Index) != FcResultMatch) fb->Index = 0;
+      fb->SynthBold = NeedsSynthBold(font, bold);
+      // A copy of our own: the font set's character sets belong to fontconfig's caches, which
+      // FcFini at exit wants released before the faces go.
+      fb->Chars = FcCharSetCreate();
+      if (!fb->Chars || !FcCharSetMerge(fb->Chars, chars, nullptr)) continue;
+      fallbacks_.push_back(std::move(fb));
+    }
+    FcFontSetDestroy(set);
+  }
+  for (auto& fb : fallbacks_) {
+    if (!FcCharSetHasChar(fb->Chars, codePoint)) continue;
+    if (!fb->Tried) {
+      fb->Tried = true;
+      fb->Opened = Open(fb->File, fb->Index, -pixelSize_, fb->SynthBold);
+    }
+    if (!fb->Opened) continue;
+    FT_Face f = static_cast<FT_Face>(fb->Opened->face_);
+    // The primary font itself comes first in the order; it lacks the character.
+    if (FT_Get_Char_Index(f, codePoint) == 0) continue;
+    return &fb->Opened->GlyphFor(codePoint);
+  }
+  return nullptr;
 }
 
 std::unique_ptr<Face> Face::Open(const std::string& file, int index, int height, bool synthBold) {
@@ -97,6 +174,7 @@ bool Face::SetSize(int height) {
   FT_Face f = static_cast<FT_Face>(face_);
   auto apply = [&](int pixels) {
     if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixels)) != 0) return false;
+    pixelSize_ = pixels;
     ascent_ = RoundedPixels(f->size->metrics.ascender);
     descent_ = RoundedPixels(-f->size->metrics.descender);
     return true;
@@ -116,14 +194,23 @@ bool Face::SetSize(int height) {
 const Glyph& Face::GlyphFor(uint32_t codePoint) {
   auto found = glyphs_.find(codePoint);
   if (found != glyphs_.end()) return found->second;
-  Glyph& glyph = glyphs_[codePoint];
   FT_Face f = static_cast<FT_Face>(face_);
   const FT_UInt index = FT_Get_Char_Index(f, codePoint);
-  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return glyph;
+  if (index == 0) {
+    if (const Glyph* other = FallbackGlyph(codePoint)) return glyphs_[codePoint] = *other;
+  }
+  Glyph& glyph = glyphs_[codePoint];
+  RenderInto(glyph, index);
+  return glyph;
+}
+
+void Face::RenderInto(Glyph& glyph, unsigned index) {
+  FT_Face f = static_cast<FT_Face>(face_);
+  if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO) != 0) return;
   FT_GlyphSlot slot = f->glyph;
   if (synthBold_) FT_GlyphSlot_Embolden(slot);
   if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
   }
   glyph.Advance = RoundedPixels(slot->advance.x);
   const FT_Bitmap& bm = slot->bitmap;
@@ -141,7 +228,6 @@ const Glyph& Face::GlyphFor(uint32_t codePoint) {
       glyph.Bits[static_cast<size_t>(r) * glyph.Width + c] = on ? 1 : 0;
     }
   }
-  return glyph;
 }
 
 int Face::Width(const std::vector<uint32_t>& codePoints) {
@@ -161,7 +247,13 @@ Face* FaceFor(const TFont& font) {
   int index = 0;
   bool synthBold = false;
   std::unique_ptr<Face> face;
-  if (ResolveFont(font.Name, bold, italic, file, index, synthBold)) face = Face::Open(file, index, font.Height, synthBold);
+  FcPattern* request = nullptr;
+  if (ResolveFont(font.Name, bold, italic, file, index, synthBold, request))
+    face = Face::Open(file, index, font.Height, synthBold);
+  if (face)
+    face->SetFallbackRequest(request);
+  else if (request)
+    FcPatternDestroy(request);
   Face* result = face.get();
   faces.emplace(key, std::move(face));  // a failure is remembered too
   return result;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Types.h"
 
@@ -34,6 +35,7 @@ enum class TScreenEventKind : uint8_t {
   MouseDown,     // Button, X, Y, Shift, Time
   MouseUp,       // Button, X, Y, Shift
   MouseMove,     // X, Y, Shift
+  MouseWheel,    // X, Y, Shift, WheelDelta: notches turned, positive away from the user (up)
   KeyDown,       // Key, Shift, Repeat, Char (the character the key types, 0 when none)
   KeyUp,         // Key, Shift
   FocusIn,       // the window received the keyboard focus
@@ -51,6 +53,10 @@ struct TScreenEvent {
   TShiftState Shift = 0;
   uint16_t Key = 0;
   uint8_t Char = 0;               // 8-bit character typed by a KeyDown (Enter 13, Escape 27, Tab 9, ...)
+  // A character beyond ASCII typed by a KeyDown, as its bytes in the user's code page (UTF-8);
+  // Char is 0 then. The form hands the bytes on one character message each, lead byte first.
+  std::string Text;
+  int WheelDelta = 0;
   bool Repeat = false;            // a KeyDown produced by auto-repeat
   int64_t Time = 0;               // milliseconds on the screen's clock
   int Width = 0, Height = 0;
@@ -91,8 +97,12 @@ class IScreen {
   // Gives the keyboard focus to the window (the program does this itself, with or without a
   // window manager).
   virtual void SetFocus(TWindowHandle w) = 0;
-  // Shows the window's composed client area; only Area changed since the last picture.
-  virtual void Present(TWindowHandle w, const TBitmap& picture, const TRect& area) = 0;
+  // Shows the window's composed client area; only the areas (disjoint rectangles) changed since
+  // the last picture, and only they travel to the display.
+  virtual void Present(TWindowHandle w, const TBitmap& picture, const std::vector<TRect>& areas) = 0;
+  void Present(TWindowHandle w, const TBitmap& picture, const TRect& area) {
+    Present(w, picture, std::vector<TRect>{area});
+  }
   virtual TRect WindowBounds(TWindowHandle w) = 0;  // outer position and client size on the screen
   virtual TPoint ScreenSize() = 0;
 

@@ -155,6 +155,50 @@ TEST_F(App, ClosingKeysReachNoOtherWindow) {
   EXPECT_EQ(h.screen.Dialog(), 0u);
 }
 
+// The key that ran the command showing the box (Enter or Space on a button) is still held when the
+// box opens: its auto-repeats leave the box open, so that it can be read; its release and then a
+// fresh press close it, as does a click on OK.
+TEST_F(App, RepeatsOfAKeyHeldBeforeTheBoxOpenedLeaveItOpen) {
+  h.Show();
+  for (uint16_t key : {VK_RETURN, VK_SPACE}) {
+    const uint8_t ch = THeadlessScreen::CharOfKey(key, 0);
+    int waits = 0;
+    bool openAfterRepeats = false;
+    Box([&](THeadlessScreen& s) {
+      ++waits;
+      if (waits <= 40) {
+        // Two seconds of auto-repeat at the usual rate.
+        s.Advance(50);
+        s.KeyDown(s.Dialog(), key, 0, ch, true);
+      } else if (waits == 41) {
+        openAfterRepeats = s.Dialog() != 0;
+        s.KeyUp(s.Dialog(), key);
+      } else if (waits == 42) {
+        s.KeyDown(s.Dialog(), key, 0, ch);
+      } else if (s.Dialog()) {
+        ADD_FAILURE() << key << ": a fresh press left the box open";
+        s.Key(VK_ESCAPE);
+      }
+    });
+    EXPECT_TRUE(openAfterRepeats) << key;
+    EXPECT_EQ(waits, 42) << key;
+    h.screen.KeyUp(h.Window(), key);
+    h.Run();
+    h.Take();
+  }
+  // A key pressed while the box is open and then held closes it with its first press.
+  int waits = 0;
+  Box([&](THeadlessScreen& s) {
+    if (++waits == 1) {
+      s.KeyDown(s.Dialog(), VK_RETURN, 0, 13);
+    } else if (s.Dialog()) {
+      ADD_FAILURE() << "a fresh press left the box open";
+      s.Key(VK_ESCAPE);
+    }
+  });
+  EXPECT_EQ(waits, 1);
+}
+
 // While the box is open nothing else of the program's windows takes input; other keys leave it open.
 TEST_F(App, MessageBoxBlocksOtherWindows) {
   h.Show();

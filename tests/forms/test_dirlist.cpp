@@ -1,5 +1,7 @@
 #include <sys/wait.h>
 
+#include <clocale>
+
 #include "platform/forms/DirectoryListBox.h"
 #include "test_dirlist_fixture.h"
 
@@ -341,4 +343,130 @@ TEST_F(DirListTest, EscapeStillReachesTheFormsKeyPreview) {
   h.Key(VK_ESCAPE);
   EXPECT_EQ(typed, "\x1b");
   EXPECT_EQ(list->Directory(), tree.Root());
+}
+
+// The wheel scrolls three lines a notch and leaves the selection alone; a held arrow or track of
+// the scroll bar repeats after a short delay, the track until the thumb reaches the mouse.
+TEST_F(DirListTest, WheelScrollsAndHeldScrollBarRepeats) {
+  for (int i = 0; i < 60; ++i) tree.Dir("d" + std::to_string(100 + i));
+  list->SetDirectory(tree.Root());
+  h.Show();
+  const int selected = list->ItemIndex();
+  list->SetTopIndex(0);
+  h.app.ProcessMessages();
+  const TRect r = list->FormRect();
+  auto wheel = [&](int notches) {
+    h.screen.Wheel(h.form->Handle(), r.Left + 50, r.Top + 50, notches);
+    h.app.ProcessMessages();
+  };
+  wheel(-1);
+  EXPECT_EQ(list->TopIndex(), 3);
+  wheel(-2);
+  EXPECT_EQ(list->TopIndex(), 9);
+  wheel(1);
+  EXPECT_EQ(list->TopIndex(), 6);
+  wheel(10);
+  EXPECT_EQ(list->TopIndex(), 0);
+  wheel(-100);
+  EXPECT_EQ(list->TopIndex(), list->Count() - list->VisibleLineCount());
+  EXPECT_EQ(list->ItemIndex(), selected);
+  list->SetTopIndex(0);
+
+  const TRect bar = list->ScrollBarRect();
+  const int rows = list->VisibleLineCount();
+  // Holds the button at a point of the bar for ms milliseconds of the clock, then lets go.
+  auto hold = [&](int x, int y, int ms) {
+    h.screen.Advance(1000);
+    h.screen.MouseDown(h.form->Handle(), r.Left + x, r.Top + y);
+    h.app.ProcessMessages();
+    for (int t = 0; t < ms; t += 10) {
+      h.screen.Advance(10);
+      h.app.ProcessMessages();
+    }
+    h.screen.MouseUp(h.form->Handle(), r.Left + x, r.Top + y);
+    h.app.ProcessMessages();
+  };
+  // Shorter than the delay: one line, as a click.
+  hold(bar.Left + 8, bar.Bottom - 4, TAutoRepeat::kDelayMs - 50);
+  EXPECT_EQ(list->TopIndex(), 1);
+  // Two seconds on the down arrow: the press, then a line every interval after the delay.
+  list->SetTopIndex(0);
+  hold(bar.Left + 8, bar.Bottom - 4, 2000);
+  const int repeats = (2000 - TAutoRepeat::kDelayMs) / TAutoRepeat::kIntervalMs + 1;
+  EXPECT_NEAR(list->TopIndex(), 1 + repeats, 1);
+  // Nothing repeats after the release.
+  const int top = list->TopIndex();
+  h.screen.Advance(1000);
+  h.app.ProcessMessages();
+  EXPECT_EQ(list->TopIndex(), top);
+  // Held on the track below the thumb, pages go by until the thumb reaches the mouse, then stop.
+  list->SetTopIndex(0);
+  const int y = bar.Top + bar.Height() / 2;
+  hold(bar.Left + 8, y, 3000);
+  EXPECT_GT(list->TopIndex(), rows);
+  EXPECT_LT(list->TopIndex(), list->Count() - rows) << "the thumb stops under the mouse";
+  EXPECT_EQ(list->ItemIndex(), selected);
+}
+
+// However deep the current folder lies, its line and its subfolders' lines show their names inside
+// the list: indentation stops growing before it pushes them out, and the subfolders stay a step in.
+TEST_F(DirListTest, DeepFoldersKeepTheirNamesInView) {
+  std::string rel;
+  for (int i = 0; i < 70; ++i) rel += (i ? "/" : "") + std::string("n") + std::to_string(i);
+  tree.Dir(rel + "/Sub");
+  list->SetFocus();
+  const TRect lines{2, 2, list->Width() - 2 - TVScrollBar::kWidth, list->Height() - 2};
+  // The leftmost column of a line's row that holds a pixel of colour c (or -1).
+  auto firstColumn = [&](int index, uint32_t c) {
+    TRect row = list->ItemRect(index);
+    for (int x = lines.Left; x < lines.Right; ++x)
+      for (int y = row.Top; y < row.Bottom; ++y)
+        if (h.Pixel(*list, x, y) == c) return x;
+    return -1;
+  };
+  const uint32_t outline = Px(RGB(128, 96, 0));  // the folder glyph's outline
+  h.Show();
+  for (int depth : {3, 40, 70}) {
+    std::string folder = rel.substr(0, rel.find("/n" + std::to_string(depth)));
+    if (depth == 70) folder = rel;
+    list->SetDirectory(tree.Path(folder));
+    h.app.ProcessMessages();
+    const int current = list->PathLineCount() - 1, sub = list->PathLineCount();
+    ASSERT_LT(sub, list->Count()) << depth;
+    ASSERT_LT(sub, list->TopIndex() + list->VisibleLineCount()) << depth;
+    // The current folder's name is marked; the mark and the subfolder's name lie inside the list
+    // with room to read them.
+    const int mark = firstColumn(current, Px(clHighlight));
+    const int subText = firstColumn(sub, Px(clWhite));
+    ASSERT_GE(mark, 0) << depth << ": the current folder's name is out of view";
+    ASSERT_GE(subText, 0) << depth << ": the subfolder's name is out of view";
+    EXPECT_LE(subText, lines.Right - 90) << depth;
+    EXPECT_GT(firstColumn(sub, outline), firstColumn(current, outline)) << depth << ": subfolders stand a step in";
+  }
+  // Shallow folders indent a step a level, as before.
+  list->SetDirectory(tree.Path("n0/n1"));
+  h.app.ProcessMessages();
+  const int p = list->PathLineCount();
+  EXPECT_EQ(firstColumn(p - 1, outline) - firstColumn(p - 2, outline), 8);
+}
+
+// Type-ahead matches characters beyond ASCII, without regard to case as the locale folds them.
+TEST_F(DirListTest, TypeAheadMatchesCharactersBeyondAscii) {
+  const char* before = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before ? before : "C";
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  for (const char* name : {"Æble", "ørred", "Åen", "apple", "Ødegård", "ægte"}) tree.Dir(name);
+  list->SetDirectory(tree.Root());
+  h.Show();
+  list->SetFocus();
+  const std::vector<std::pair<std::string, std::string>> typed = {
+      {"æ", "Æble"}, {"æ", "ægte"}, {"Æ", "Æble"}, {"ø", "Ødegård"}, {"Ø", "ørred"}, {"å", "Åen"}, {"A", "apple"},
+  };
+  for (const auto& [ch, expect] : typed) {
+    h.screen.Type(ch);
+    h.app.ProcessMessages();
+    EXPECT_EQ(list->Items(list->ItemIndex()), expect) << ch;
+  }
+  EXPECT_EQ(list->Directory(), tree.Root());
+  setlocale(LC_CTYPE, saved.c_str());
 }

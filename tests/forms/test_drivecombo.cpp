@@ -1,3 +1,5 @@
+#include <clocale>
+
 #include "platform/forms/DirectoryListBox.h"
 #include "platform/forms/DriveComboBox.h"
 #include "platform/forms/Image.h"
@@ -92,10 +94,12 @@ TEST_F(DriveComboTest, AltDownOpensArrowsAndEnterChooseTheRoot) {
   h.Key(VK_HOME);
   EXPECT_EQ(combo->DropIndex(), 0);
   EXPECT_EQ(combo->Drive(), DriveOfPath(tree.Root(), combo->Drives()));  // marking chooses nothing yet
+  const bool sameDrive = combo->Drive() == "/";
   h.Key(VK_RETURN);
   EXPECT_FALSE(combo->DroppedDown());
   EXPECT_EQ(combo->Drive(), "/");
-  EXPECT_EQ(list->Directory(), "/");
+  // The root of another drive; the drive that holds the list's folder already leaves it there.
+  EXPECT_EQ(list->Directory(), sameDrive ? tree.Path("a/b") : "/");
   EXPECT_EQ(typed, "");  // Enter stayed with the list
   EXPECT_EQ(h.form->ActiveControl(), combo);
   // The folder list shows through again where the drop-down was.
@@ -174,13 +178,14 @@ TEST_F(DriveComboTest, MouseOpensChoosesAndClosesOutside) {
   EXPECT_EQ(combo->Drive(), "/");
   EXPECT_EQ(list->Directory(), "/");
 
-  // Choosing the drive already chosen still takes the list to its root.
+  // Choosing the drive already chosen leaves the list in its folder.
   list->SetDirectory("/usr");
   h.Click(*combo, 100, 10);
   h.screen.Advance(1000);
   h.screen.Click(h.form->Handle(), drop.Left + 50, drop.Top + 1 + 8);
   h.app.ProcessMessages();
-  EXPECT_EQ(list->Directory(), "/");
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(list->Directory(), "/usr");
 }
 
 TEST_F(DriveComboTest, LongDriveListScrollsToKeepTheMarkedLineInView) {
@@ -224,6 +229,115 @@ TEST_F(DriveComboTest, FocusedBoxMarksItsDrive) {
   EXPECT_TRUE(h.Has(*combo, Field(), Px(clWhite)));  // the drive's name in the window's font
   EXPECT_EQ(h.Pixel(*combo, combo->Width() - 30, 11), Px(clBlack));
   EXPECT_EQ(h.Pixel(*combo, combo->Width() - 6, 6), Px(clBtnFace));  // the drop button
+}
+
+// Choosing the drive that holds the list's folder leaves the list where it is; another drive
+// moves it to that drive's root. By the open list and by the keys on the closed box alike.
+TEST_F(DriveComboTest, ChoosingTheDriveOfTheFolderLeavesTheListThere) {
+  TwoDrives();
+  list->SetDirectory(tree.Path("a/b"));
+  h.Show();
+  changes.clear();
+  ASSERT_EQ(combo->Drive(), tree.Root());
+  h.Key(VK_DOWN, ssAlt);
+  ASSERT_EQ(combo->DropIndex(), 1);
+  h.Key(VK_RETURN);
+  EXPECT_EQ(list->Directory(), tree.Path("a/b"));
+  EXPECT_EQ(combo->Drive(), tree.Root());
+  EXPECT_TRUE(changes.empty());
+  // Another drive, and back: each time to the root of the drive chosen.
+  h.Key(VK_UP);
+  EXPECT_EQ(list->Directory(), "/");
+  list->SetDirectory("/usr");
+  h.Key(VK_UP);  // "/" already, and the first drive: nothing moves
+  EXPECT_EQ(list->Directory(), "/usr");
+  h.Key(VK_DOWN);
+  EXPECT_EQ(list->Directory(), tree.Root());
+  EXPECT_EQ(changes, (std::vector<std::string>{"/", tree.Root()}));
+  // The mouse: the open list's line of the chosen drive leaves the list in its folder.
+  list->SetDirectory(tree.Path("a"));
+  h.Click(*combo, 20, 10);
+  ASSERT_TRUE(combo->DroppedDown());
+  TRect drop = combo->DropRect();
+  TRect form = combo->FormRect();
+  h.Click(*combo, drop.Left - form.Left + 50, drop.Top - form.Top + 1 + 16 + 8);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(list->Directory(), tree.Path("a"));
+}
+
+// The drives are read afresh from the mount table each time the list opens and each time the keys
+// step through them on the closed box: a drive mounted after start appears, one taken out goes.
+TEST_F(DriveComboTest, DrivesAreReadAfreshWhenOpenedOrStepped) {
+  std::vector<std::string> mounted{"/", tree.Root()};
+  combo->SetDriveReader([&mounted] { return mounted; });
+  list->SetDirectory(tree.Path("a/b"));
+  h.Show();
+  ASSERT_EQ(combo->Drives(), mounted);
+  ASSERT_EQ(combo->Drive(), tree.Root());
+  tree.Dir("stick");
+  mounted.push_back(tree.Path("stick"));  // plugged in after start
+  h.Key(VK_DOWN);
+  EXPECT_EQ(combo->Drives(), mounted);
+  EXPECT_EQ(combo->Drive(), tree.Path("stick"));
+  EXPECT_EQ(list->Directory(), tree.Path("stick"));
+  mounted = {"/", "/media/late", tree.Root()};
+  h.Key(VK_DOWN, ssAlt);
+  ASSERT_TRUE(combo->DroppedDown());
+  EXPECT_EQ(combo->Drives(), mounted);
+  h.Key(VK_ESCAPE);
+  EXPECT_FALSE(combo->DroppedDown());
+}
+
+// The wheel scrolls the open list three lines a notch, leaving the marked line alone.
+TEST_F(DriveComboTest, WheelScrollsTheOpenList) {
+  std::vector<std::string> drives{"/"};
+  for (int i = 10; i < 22; ++i) drives.push_back("/mnt/d" + std::to_string(i));
+  combo->SetDriveList(drives);
+  h.Show();
+  h.Key(VK_DOWN, ssAlt);
+  const TRect drop = combo->DropRect();
+  auto rowMarked = [&](int row) {
+    return h.Picture().Pixel(drop.Left + 100, drop.Top + 1 + row * 16 + 8) == Px(clHighlight);
+  };
+  ASSERT_TRUE(rowMarked(0));
+  auto wheel = [&](int notches) {
+    h.screen.Wheel(h.form->Handle(), drop.Left + 50, drop.Top + 40, notches);
+    h.app.ProcessMessages();
+  };
+  wheel(-1);
+  for (int row = 0; row < TDriveComboBox::kDropLines; ++row) EXPECT_FALSE(rowMarked(row)) << row;
+  EXPECT_EQ(combo->DropIndex(), 0);
+  wheel(1);
+  EXPECT_TRUE(rowMarked(0));
+  wheel(-1);
+  h.Key(VK_RETURN);
+  EXPECT_EQ(combo->Drive(), "/");
+}
+
+// Typing a character chooses the next drive whose name (the mount point's last folder) starts with
+// it, beyond ASCII too, without regard to case as the locale folds letters; in the open list it
+// only marks the line.
+TEST_F(DriveComboTest, TypeAheadChoosesADriveByItsName) {
+  const char* before = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before ? before : "C";
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  combo->SetDriveList({"/", "/media/Æble", "/media/usb", "/mnt/ørred", tree.Root()});
+  h.Show();
+  ASSERT_EQ(h.form->ActiveControl(), combo);
+  const std::vector<std::pair<std::string, std::string>> typed = {
+      {"æ", "/media/Æble"}, {"Ø", "/mnt/ørred"}, {"U", "/media/usb"}, {"/", "/"}, {"x", "/"},
+  };
+  for (const auto& [ch, expect] : typed) {
+    h.screen.Type(ch);
+    h.app.ProcessMessages();
+    EXPECT_EQ(combo->Drive(), expect) << ch;
+  }
+  h.Key(VK_DOWN, ssAlt);
+  h.screen.Type("Ø");
+  h.app.ProcessMessages();
+  EXPECT_EQ(combo->DropIndex(), 3);
+  EXPECT_EQ(combo->Drive(), "/");
+  setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(StandardClasses, FormDescriptionLinksTheDriveSelectorToTheFolderList) {

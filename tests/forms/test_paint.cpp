@@ -78,3 +78,57 @@ TEST(Paint, ParentFontAndColor) {
   fixed->SetParentFont(true);
   EXPECT_EQ(fixed->Font(), f);
 }
+
+// A change of the form's caption goes to the window's title and repaints nothing of the client
+// area; a paint sends only the rectangles that changed, each once, however far apart they lie.
+TEST(Paint, CaptionPaintsNothingAndPaintsSendOnlyTheChangedRectangles) {
+  TFormHarness h;
+  h.form->SetClientSize(421, 460);
+  TProbe* p = h.Add("P", 10, 10, 50, 20);
+  TProbe* q = h.Add("Q", 300, 400, 77, 29);
+  TProbe* r = h.Add("R", 100, 200, 40, 40);
+  h.Show();
+  const THeadlessScreen::TWindow* w = h.screen.Window(h.Window());
+  const int presents = w->Presents;
+  const int64_t pixels = w->PresentedPixels;
+  const int paints = p->Paints + q->Paints + r->Paints;
+
+  for (int tick = 0; tick < 5; ++tick) {
+    h.form->SetCaption("Orvalet: Dansk   12:00:0" + std::to_string(tick));
+    EXPECT_FALSE(h.form->PaintPending()) << tick;
+    h.Run();
+  }
+  EXPECT_EQ(w->Title, "Orvalet: Dansk   12:00:04");
+  EXPECT_EQ(w->Presents, presents);
+  EXPECT_EQ(w->PresentedPixels, pixels);
+  EXPECT_EQ(p->Paints + q->Paints + r->Paints, paints);
+
+  const int rPaints = r->Paints;
+  p->Invalidate();
+  q->Invalidate();
+  h.Run();
+  EXPECT_EQ(w->Presents, presents + 1) << "one picture for one paint";
+  EXPECT_EQ(w->LastAreas, (std::vector<TRect>{{10, 10, 60, 30}, {300, 400, 377, 429}}));
+  EXPECT_EQ(w->PresentedPixels, pixels + 50 * 20 + 77 * 29);
+  EXPECT_EQ(r->Paints, rPaints) << "R lies between them and is not painted";
+}
+
+// The region of a paint: overlapping and touching rectangles merge, distant ones stay apart, and
+// past a handful the region becomes one bounding rectangle.
+TEST(Paint, DirtyRegionMergesOnlyWhatMeets) {
+  TDirtyRegion region;
+  region.Add({0, 0, 10, 10});
+  region.Add({5, 5, 20, 20});     // overlaps: one rectangle
+  region.Add({20, 0, 30, 5});     // touches its edge: merges too
+  region.Add({100, 100, 110, 110});
+  region.Add({});                 // nothing
+  EXPECT_EQ(region.Rects(), (std::vector<TRect>{{0, 0, 30, 20}, {100, 100, 110, 110}}));
+  // A rectangle that meets both joins them all.
+  region.Add({25, 15, 105, 105});
+  EXPECT_EQ(region.Rects(), (std::vector<TRect>{{0, 0, 110, 110}}));
+  region.Clear();
+  for (int i = 0; i <= static_cast<int>(TDirtyRegion::kMaxRects); ++i) region.Add({i * 20, 0, i * 20 + 5, 5});
+  EXPECT_EQ(region.Rects(), (std::vector<TRect>{{0, 0, static_cast<int>(TDirtyRegion::kMaxRects) * 20 + 5, 5}}));
+  EXPECT_EQ(region.Take().size(), 1u);
+  EXPECT_TRUE(region.IsEmpty());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,4 +156,35 @@ TEST(Glyphs, FacesAreOpenedOncePerFont) {
   EXPECT_EQ(glyphs::FaceFor(font), a);
   font.Style.Include(fsBold);
   EXPECT_NE(glyphs::FaceFor(font), a);
+}
+
+// A character that the window's font lacks draws from the next font of fontconfig's fallback
+// order that has it (scripts/setup installs a font with CJK glyphs), not as the missing-glyph box;
+// the line keeps the font's own height.
+TEST_F(TextTest, MissingCharactersDrawFromAFallbackFont) {
+  TCanvas& c = *bmp_.Canvas();
+  c.Brush.SetStyle(bsClear);
+  // The box: a character no font has (the last private-use code point).
+  const std::string none = "\xF4\x8F\xBF\xBD";
+  auto drawn = [&](const std::string& text) {
+    Fill(bmp_, 120, 30);
+    c.TextOut(2, 2, text);
+    return std::vector<uint32_t>(bmp_.Data(), bmp_.Data() + 120 * 30);
+  };
+  const std::vector<uint32_t> box = drawn(none);
+  const std::vector<uint32_t> zhong = drawn("\xE4\xB8\xAD");  // U+4E2D
+  const std::vector<uint32_t> wen = drawn("\xE6\x96\x87");    // U+6587
+  ASSERT_NE(zhong, box) << "no installed font has U+4E2D: scripts/setup installs fonts-wqy-microhei";
+  EXPECT_NE(wen, box);
+  EXPECT_NE(zhong, wen);
+  EXPECT_GT(std::count(zhong.begin(), zhong.end(), ColorToPixel(clRed)), 20);
+  EXPECT_GE(c.TextWidth("\xE4\xB8\xAD"), 11);  // a full-width character at 13 pixels
+  EXPECT_EQ(c.TextHeight("\xE4\xB8\xAD\xE6\x96\x87"), c.TextHeight("W"));
+  // Latin text next to it is drawn as alone.
+  const std::vector<uint32_t> latin = drawn("Ab");
+  const std::vector<uint32_t> mixed = drawn("Ab\xE4\xB8\xAD");
+  const int abWidth = c.TextWidth("Ab");
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 2 + abWidth; ++x)
+      ASSERT_EQ(mixed[static_cast<size_t>(y) * 120 + x], latin[static_cast<size_t>(y) * 120 + x]) << x << "," << y;
 }

@@ -1,6 +1,8 @@
 // The program's start on the headless screen: texts, settings check, start notice, caption clock,
 // keys and the ways out.
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "WupdateFixture.h"
 #include "controls/ButtonGX.h"
@@ -59,6 +61,34 @@ TEST_F(WupdateTest, ValidSettingsOpenTheProgramFolderAfterOneStartNotice) {
   ASSERT_EQ(boxes_.size(), 1u) << "the start notice comes once";
   EXPECT_EQ(boxes_[0].Caption, "Orvalet");
   EXPECT_EQ(boxes_[0].Text, TextOf("updatemodemessageexenotrunningandlocal"));
+}
+
+// The caption clock changes only the window's title: while the program waits it hands the screen
+// no picture at all.
+TEST_F(WupdateTest, TheCaptionClockPaintsNothing) {
+  int presents = -1;
+  std::string caption;
+  RunProgram({
+      Wait(1500),
+      [&](TWupdate& w, THeadlessScreen& s) {
+        presents = s.Window(w.Handle())->Presents;
+        caption = w.Caption();
+      },
+      // The clock shows the wall clock's time: a real second passes before the next tick.
+      [](TWupdate&, THeadlessScreen& s) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        s.Advance(1000);
+      },
+      Wait(1000),
+      [&](TWupdate& w, THeadlessScreen& s) {
+        EXPECT_NE(w.Caption(), caption) << "the clock ticked";
+        EXPECT_EQ(s.Window(w.Handle())->Title, w.Caption());
+        EXPECT_EQ(s.Window(w.Handle())->Presents, presents);
+        EXPECT_FALSE(w.PaintPending());
+      },
+      Press(VK_ESCAPE),
+  });
+  EXPECT_TRUE(ended_);
 }
 
 TEST_F(WupdateTest, CaptionWithoutLanguageHasFourBlanks) {

@@ -65,6 +65,23 @@ TEST(X11Keys, TypedCharacterIsTheSingleAsciiByteOrAControlCode) {
   }
 }
 
+// A character beyond ASCII comes as its UTF-8 bytes: Latin-1 symbols and Unicode symbols alike;
+// ASCII, the older national tables, surrogates and Alt give none.
+TEST(X11Keys, TypedTextBeyondAsciiIsUtf8) {
+  struct Case {
+    unsigned long typed;
+    TShiftState shift;
+    const char* text;
+  } cases[] = {
+    {XK_ae, 0, "\xC3\xA6"},          {XK_AE, ssShift, "\xC3\x86"},   {XK_oslash, 0, "\xC3\xB8"},
+    {XK_aring, 0, "\xC3\xA5"},       {XK_nobreakspace, 0, "\xC2\xA0"},
+    {0x1004E2D, 0, "\xE4\xB8\xAD"},  {0x101F600, 0, "\xF0\x9F\x98\x80"}, {0x10020AC, 0, "\xE2\x82\xAC"},
+    {XK_a, 0, ""},                   {XK_Return, 0, ""},             {0x6C1, 0, ""},  // Cyrillic table
+    {0x100D800, 0, ""},              {0x1110000, 0, ""},             {XK_ae, ssAlt, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextFromKeyPress(c.typed, c.shift), c.text) << std::hex << c.typed;
+}
+
 TEST(X11Screen, WithoutADisplayCreationFailsWithTheReason) {
   const char* saved = std::getenv("DISPLAY");
   std::string keep = saved ? saved : "";

@@ -59,16 +59,22 @@ void THeadlessScreen::SetFocus(TWindowHandle w) {
   if (windows_.count(w)) focus_ = w;
 }
 
-void THeadlessScreen::Present(TWindowHandle w, const TBitmap& picture, const TRect& area) {
+void THeadlessScreen::Present(TWindowHandle w, const TBitmap& picture, const std::vector<TRect>& areas) {
   auto it = windows_.find(w);
   if (it == windows_.end()) return;
   TBitmap& dst = it->second->Picture;
   if (dst.Width() != picture.Width() || dst.Height() != picture.Height()) {
     dst.SetSize(picture.Width(), picture.Height());
   }
-  TRect r = IntersectRect(area, {0, 0, picture.Width(), picture.Height()});
-  for (int y = r.Top; y < r.Bottom; ++y)
-    std::copy(picture.Scanline(y) + r.Left, picture.Scanline(y) + r.Right, dst.Scanline(y) + r.Left);
+  it->second->LastAreas.clear();
+  for (const TRect& area : areas) {
+    TRect r = IntersectRect(area, {0, 0, picture.Width(), picture.Height()});
+    if (r.IsEmpty()) continue;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      std::copy(picture.Scanline(y) + r.Left, picture.Scanline(y) + r.Right, dst.Scanline(y) + r.Left);
+    it->second->PresentedPixels += static_cast<int64_t>(r.Width()) * r.Height();
+    it->second->LastAreas.push_back(r);
+  }
   it->second->Presents++;
 }
 
@@ -171,4 +177,22 @@ uint8_t THeadlessScreen::CharOfKey(uint16_t key, TShiftState s) {
 void THeadlessScreen::Key(uint16_t key, TShiftState s) {
   KeyDown(focus_, key, s, CharOfKey(key, s));
   KeyUp(focus_, key, s);
+}
+
+void THeadlessScreen::Type(const std::string& utf8) {
+  // The key of a character beyond ASCII has no virtual key of its own on most layouts.
+  TScreenEvent e = InputEvent(TScreenEventKind::KeyDown, focus_, 0, now_);
+  if (utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) < 0x80)
+    e.Char = static_cast<uint8_t>(utf8[0]);
+  else
+    e.Text = utf8;
+  queue_.push_back(e);
+}
+
+void THeadlessScreen::Wheel(TWindowHandle w, int x, int y, int notches, TShiftState s) {
+  TScreenEvent e = InputEvent(TScreenEventKind::MouseWheel, w, s, now_);
+  e.X = x;
+  e.Y = y;
+  e.WheelDelta = notches;
+  queue_.push_back(e);
 }

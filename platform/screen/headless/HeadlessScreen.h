@@ -20,6 +20,8 @@ class THeadlessScreen : public IScreen {
     TBitmap Picture;
     std::unique_ptr<TBitmap> Icon;
     int Presents = 0;  // pictures handed over
+    int64_t PresentedPixels = 0;  // pixels of the areas handed over, summed
+    std::vector<TRect> LastAreas;  // the areas of the last picture
     TRect Bounds;
   };
 
@@ -33,7 +35,8 @@ class THeadlessScreen : public IScreen {
   void SetActions(TWindowHandle w, const TWindowActions& actions) override;
   void SetIcon(TWindowHandle w, const TBitmap& icon) override;
   void SetFocus(TWindowHandle w) override;
-  void Present(TWindowHandle w, const TBitmap& picture, const TRect& area) override;
+  void Present(TWindowHandle w, const TBitmap& picture, const std::vector<TRect>& areas) override;
+  using IScreen::Present;
   TRect WindowBounds(TWindowHandle w) override;
   TPoint ScreenSize() override { return {width_, height_}; }
   bool NextEvent(TScreenEvent& event, int64_t timeoutMs) override;
@@ -63,6 +66,11 @@ class THeadlessScreen : public IScreen {
   void KeyUp(TWindowHandle w, uint16_t key, TShiftState s = 0);
   // A full key stroke to the focused window; the character is the one the key types.
   void Key(uint16_t key, TShiftState s = 0);
+  // A key stroke to the focused window that types one character given as UTF-8 (such as "æ"), as
+  // a keyboard layout with that character types it.
+  void Type(const std::string& utf8);
+  // The mouse wheel turned by notches (positive away from the user) over a point of a window.
+  void Wheel(TWindowHandle w, int x, int y, int notches, TShiftState s = 0);
   static uint8_t CharOfKey(uint16_t key, TShiftState s);
 
  private:

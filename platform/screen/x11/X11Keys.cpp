@@ -148,3 +148,27 @@ uint8_t CharFromKeyPress(unsigned long typedSym, const char* text, int count, TS
   // user's UTF-8 code page, so only ASCII counts as one typed character.
   return c < 0x80 ? c : 0;
 }
+
+std::string TextFromKeyPress(unsigned long typedSym, TShiftState shift) {
+  if (shift & ssAlt) return {};
+  constexpr unsigned long kUnicodeSyms = 0x01000000;  // keysym = this + code point
+  unsigned long cp = 0;
+  if (typedSym >= 0xA0 && typedSym <= 0xFF)
+    cp = typedSym;
+  else if (typedSym > kUnicodeSyms + 0x7F && typedSym <= kUnicodeSyms + 0x10FFFF)
+    cp = typedSym - kUnicodeSyms;
+  if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  std::string out;
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+  return out;
+}

@@ -1,6 +1,7 @@
 // Translation of X key symbols and modifier masks into the platform's virtual keys and shift state.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/screen/Screen.h"
 
@@ -17,3 +18,9 @@ TShiftState ShiftStateFromXState(unsigned int state);
 // bytes in text) when it is ASCII, with Tab, Enter and Backspace made explicit and nothing for
 // Delete or while Alt is held. 0 when the key types no character.
 uint8_t CharFromKeyPress(unsigned long typedSym, const char* text, int count, TShiftState shift);
+
+// The UTF-8 bytes of a character beyond ASCII that a key press types: Latin-1 symbols (0xA0 ..
+// 0xFF, such as ae for æ) and the Unicode symbols (0x01000000 + code point) that layouts use for
+// everything else. Empty for ASCII, for symbols of the older national tables, and while Alt is
+// held.
+std::string TextFromKeyPress(unsigned long typedSym, TShiftState shift);

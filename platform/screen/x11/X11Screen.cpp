@@ -30,6 +30,7 @@ constexpr TScreenEventKind kFocusOutKind = TScreenEventKind::FocusOut;
 
 #include "platform/graphics/Canvas.h"
 #include "platform/screen/x11/X11Keys.h"
+#include "platform/screen/x11/X11Traffic.h"
 
 namespace {
 
@@ -321,20 +322,26 @@ class TX11Screen final : public IScreen {
     if (win->mapped) ApplyFocus(*win);
   }
 
-  void Present(TWindowHandle w, const TBitmap& picture, const TRect& area) override {
+  void Present(TWindowHandle w, const TBitmap& picture, const std::vector<TRect>& areas) override {
     Win* win = Find(w);
     if (!win || picture.Width() <= 0 || picture.Height() <= 0) return;
     TRect whole{0, 0, picture.Width(), picture.Height()};
     // A picture of a new size replaces the whole kept picture.
     bool fresh = EnsureImage(*win, picture.Width(), picture.Height());
-    TRect r = fresh ? whole : IntersectRect(area, whole);
-    if (r.IsEmpty()) return;
-    StorePixels(*win, picture, r);
-    if (win->mapped) {
-      PutImage(*win, r);
+    std::vector<TRect> send;
+    if (fresh) {
+      send.push_back(whole);
+    } else {
+      for (const TRect& area : areas)
+        if (TRect r = IntersectRect(area, whole); !r.IsEmpty()) send.push_back(r);
+    }
+    for (const TRect& r : send) StorePixels(*win, picture, r);
+    if (win->mapped && !send.empty()) {
+      for (const TRect& r : send) PutImage(*win, r);
       XFlush(dpy_);
     }
   }
+  using IScreen::Present;
 
   TRect WindowBounds(TWindowHandle w) override {
     Win* win = Find(w);
@@ -488,6 +495,7 @@ class TX11Screen final : public IScreen {
   void PutImage(Win& win, const TRect& r) {
     XPutImage(dpy_, win.id, win.gc, win.image, r.Left, r.Top, r.Left, r.Top, static_cast<unsigned>(r.Width()),
               static_cast<unsigned>(r.Height()));
+    traffic_.Count(r, win.image->bits_per_pixel);
   }
 
   // Milliseconds on Now()'s clock for a server timestamp. The server's 32-bit clock is extended
@@ -606,13 +614,25 @@ class TX11Screen final : public IScreen {
   }
 
   void OnButton(Win& win, const XButtonEvent& be) {
+    // The wheel comes as presses of buttons 4 (up) and 5 (down), one a notch, each with a release
+    // that carries nothing more.
+    if (be.button == Button4 || be.button == Button5) {
+      if (be.type != ButtonPress) return;
+      TScreenEvent& e = Push(TScreenEventKind::MouseWheel, win.id);
+      e.WheelDelta = be.button == Button4 ? 1 : -1;
+      e.X = be.x;
+      e.Y = be.y;
+      e.Shift = ShiftStateFromXState(be.state);
+      e.Time = EventTime(be.time);
+      return;
+    }
     TMouseButton button;
     TShiftState flag;
     switch (be.button) {
       case Button1: button = mbLeft; flag = ssLeft; break;
       case Button2: button = mbMiddle; flag = ssMiddle; break;
       case Button3: button = mbRight; flag = ssRight; break;
-      default: return;  // wheel and extra buttons
+      default: return;  // extra buttons
     }
     bool down = be.type == ButtonPress;
     // The state the server reports is the one before the event; the platform's is after it.
@@ -640,13 +660,15 @@ class TX11Screen final : public IScreen {
     TShiftState shift = ShiftStateFromXState(ke.state) | ModifierOf(key);
     if (typed == XK_ISO_Left_Tab) shift |= ssShift;
     uint8_t ch = CharFromKeyPress(typed, text, count, shift);
+    std::string typedText = ch ? std::string() : TextFromKeyPress(typed, shift);
     bool repeat = keyDown_.test(ke.keycode & 0xFF);
     keyDown_.set(ke.keycode & 0xFF);
-    if (key == 0 && ch == 0) return;
+    if (key == 0 && ch == 0 && typedText.empty()) return;
     TScreenEvent& e = Push(TScreenEventKind::KeyDown, win.id);
     e.Key = key;
     e.Shift = shift;
     e.Char = ch;
+    e.Text = std::move(typedText);
     e.Repeat = repeat;
     e.Time = EventTime(ke.time);
   }
@@ -686,6 +708,7 @@ class TX11Screen final : public IScreen {
   std::map<TWindowHandle, Win> windows_;
   std::deque<TScreenEvent> queue_;
   std::bitset<256> keyDown_;
+  TImageTraffic traffic_{TImageTraffic::FromEnvironment()};
   bool serverClock_ = false, haveOffset_ = false;
   uint32_t serverLast_ = 0;
   int64_t serverExtended_ = 0, serverOffset_ = 0;
