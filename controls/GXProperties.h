@@ -8,7 +8,7 @@
 #include "controls/BevelCaption.h"
 #include "controls/GXTypes.h"
 #include "controls/Gradient.h"
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/graphics/Color.h"
 
 template <class Derived>

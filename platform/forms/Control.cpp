@@ -36,6 +36,10 @@ void TControl::SetParent(TWinControl* parent) {
   }
 }
 
+void TControl::SetParentComponent(TComponent* parent) { SetParent(dynamic_cast<TWinControl*>(parent)); }
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   Invalidate();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/forms/Messages.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/screen/Screen.h"
@@ -40,6 +40,9 @@ class TControl : public TComponent {
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  // A control stands on parent when it is a windowed control, and on nothing otherwise.
+  void SetParentComponent(TComponent* parent) override;
+  TComponent* GetParentComponent() const override;
 
   int Left() const { return left_; }
   int Top() const { return top_; }

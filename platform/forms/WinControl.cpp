@@ -44,6 +44,10 @@ void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
 
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& visit) const {
+  for (TControl* c : controls_) visit(c);
+}
+
 TControl* TWinControl::ControlAtPos(int x, int y) const {
   // Windowed children lie above the windowless ones; later children above earlier ones.
   for (int pass = 0; pass < 2; ++pass) {

@@ -15,6 +15,8 @@ class TWinControl : public TControl {
   TControl* Controls(int i) const { return controls_[static_cast<size_t>(i)]; }
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
+  // The controls standing on this one, in their order.
+  void GetChildren(const std::function<void(TComponent*)>& visit) const override;
   // The deepest visible, enabled child at a point of the client area (or null).
   TControl* ControlAtPos(int x, int y) const;
 
