@@ -10,6 +10,7 @@
 #include "platform/forms/StandardClasses.h"
 #include "platform/screen/x11/X11Screen.h"
 #include "platform/system/Locale.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProgramFile.h"
 
 int main() {

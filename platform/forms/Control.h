@@ -70,6 +70,7 @@ class TControl : public TComponent {
   void SetParentColor(bool v);
 
   bool Enabled() const { return enabled_; }
+  // Disabling a control ends a press on it: it gives up the mouse capture and does not click.
   void SetEnabled(bool v);
   bool Visible() const { return visible_; }
   void SetVisible(bool v);

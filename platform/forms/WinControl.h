@@ -82,7 +82,6 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
   int tabOrder_ = -1;
-  friend class TControl;
 };
 
 class TCustomControl : public TWinControl {
