@@ -157,6 +157,11 @@ void TWinControl::CMExit(TMessage&) { OnExit(this); }
 void TWinControl::CNKeyDown(TMessage& m) {
   m.Result = 1;
   uint16_t key = static_cast<uint16_t>(m.WParam);
+  // Alt with a letter or digit offers the character to the form's controls as an accelerator.
+  const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (m.Msg == CN_SYSKEYDOWN && letterOrDigit) {
+    if (TForm* form = ParentForm(); form && form->Perform(CM_DIALOGCHAR, key, m.LParam) != 0) return;
+  }
   intptr_t mask = 0;
   switch (key) {
     case VK_TAB: mask = DLGC_WANTTAB; break;

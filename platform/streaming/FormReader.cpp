@@ -338,6 +338,15 @@ class TReader {
         v.Str = p_.Take().Text;
         break;
       case TPropType::Enum: {
+        // A value without a name is written as its number (the platform's enumerations are one
+        // byte wide); a value with a name only by its name, as the writer writes it.
+        if (t.Kind == TTok::Number) {
+          v.Ord = p_.Take().Number;
+          if (v.Ord < 0 || v.Ord > kMaxEnumOrdinal) fail("number out of range");
+          if (static_cast<size_t>(v.Ord) < prop.EnumNames.size())
+            fail("the value is named " + prop.EnumNames[static_cast<size_t>(v.Ord)]);
+          break;
+        }
         if (t.Kind != TTok::Ident) fail("expected a name");
         int i = EnumIndex(prop, t.Text);
         if (i < 0) fail("unknown value " + t.Text);
@@ -369,6 +378,7 @@ class TReader {
     return v;
   }
 
+  static constexpr int64_t kMaxEnumOrdinal = 255;
   // Objects inside objects: far more than any window needs, few enough that reading, painting
   // and freeing them (each of which goes down the tree by recursion) stay well within the stack.
   static constexpr int kMaxDepth = 64;
