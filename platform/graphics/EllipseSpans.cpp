@@ -8,7 +8,7 @@ namespace {
 // The largest A (at most w) with A^2 h^2 <= rhs, starting from a guess; U is wide enough for
 // w^2 h^2.
 template <typename U>
-uint64_t HalfWidth(uint64_t a, uint64_t w, U hh, U rhs) {
+uint64_t LargestHalfWidth(uint64_t a, uint64_t w, U hh, U rhs) {
   if (a > w) a = w;
   while (a > 0 && static_cast<U>(a) * a * hh > rhs) --a;
   while (a < w && static_cast<U>(a + 1) * (a + 1) * hh <= rhs) ++a;
@@ -28,37 +28,20 @@ TEllipseSpans::TEllipseSpans(int64_t left, int64_t top, int64_t right, int64_t b
   sum_ = left_ + right_ - 1;
 }
 
-// The row's inside is |X| <= A for the largest A with A^2 h^2 <= w^2 (h^2 - Y^2).
-TSpan TEllipseSpans::Row(int64_t y, uint32_t* known) const {
-  if (y < top_ || y >= bottom_) return {};
-  const int64_t yy = 2 * y + 1 - (top_ + bottom_);
-  const uint64_t ay = static_cast<uint64_t>(yy < 0 ? -yy : yy);  // < h
-  uint64_t a;
-  if (known && known[ay >> 1] != kUnknown) {
-    a = known[ay >> 1];
-  } else {
-    const uint64_t inner = hh_ - ay * ay;
-    if (exact_) {
-      // A = floor(w sqrt(inner) / h), which x carries with a relative error of a few units in
-      // the last place: its whole part is A unless x lies that close to a whole number.
-      const double x = slope_ * std::sqrt(static_cast<double>(inner));
-      const uint64_t whole = static_cast<uint64_t>(x);
-      const double fraction = x - static_cast<double>(whole), margin = x * 0x1p-48;
-      if (fraction > margin && fraction < 1 - margin)
-        a = whole;
-      else
-        a = HalfWidth<uint64_t>(whole, w_, hh_, ww_ * inner);
-    } else {
-      using U = unsigned __int128;
-      const U rhs = static_cast<U>(ww_) * inner;
-      const uint64_t guess =
-          static_cast<uint64_t>(std::sqrt(static_cast<long double>(rhs)) / static_cast<long double>(h_));
-      a = HalfWidth<U>(guess, w_, static_cast<U>(hh_), rhs);
-    }
-    if (known) known[ay >> 1] = static_cast<uint32_t>(a);
+uint64_t TEllipseSpans::HalfWidth(uint64_t ay) const {
+  const uint64_t inner = hh_ - ay * ay;
+  if (exact_) {
+    // A = floor(w sqrt(inner) / h), which x carries with a relative error of a few units in the
+    // last place: its whole part is A unless x lies that close to a whole number.
+    const double x = slope_ * std::sqrt(static_cast<double>(inner));
+    const uint64_t whole = static_cast<uint64_t>(x);
+    const double fraction = x - static_cast<double>(whole), margin = x * 0x1p-48;
+    if (fraction > margin && fraction < 1 - margin) return whole;
+    return LargestHalfWidth<uint64_t>(whole, w_, hh_, ww_ * inner);
   }
-  // From = ceil((sum - A) / 2), the last column floor((sum + A) / 2); shifting right floors.
-  const int64_t lo = -((static_cast<int64_t>(a) - sum_) >> 1);
-  const int64_t hi = (sum_ + static_cast<int64_t>(a)) >> 1;
-  return {lo, hi + 1};
+  using U = unsigned __int128;
+  const U rhs = static_cast<U>(ww_) * inner;
+  const uint64_t guess =
+      static_cast<uint64_t>(std::sqrt(static_cast<long double>(rhs)) / static_cast<long double>(h_));
+  return LargestHalfWidth<U>(guess, w_, static_cast<U>(hh_), rhs);
 }

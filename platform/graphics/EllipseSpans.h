@@ -24,9 +24,28 @@ class TEllipseSpans {
   // (Height() + 1) / 2 entries, each kUnknown at first, for a box narrower than 2^31) found
   // half-widths are kept there and reused.
   static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
-  TSpan Row(int64_t y, uint32_t* known = nullptr) const;
+  TSpan Row(int64_t y, uint32_t* known = nullptr) const {
+    if (y < top_ || y >= bottom_) return {};
+    const int64_t yy = 2 * y + 1 - (top_ + bottom_);
+    const uint64_t ay = static_cast<uint64_t>(yy < 0 ? -yy : yy);  // < h
+    uint64_t a;
+    if (known && known[ay >> 1] != kUnknown) {
+      a = known[ay >> 1];
+    } else {
+      a = HalfWidth(ay);
+      if (known) known[ay >> 1] = static_cast<uint32_t>(a);
+    }
+    // From = ceil((sum - A) / 2), the last column floor((sum + A) / 2); shifting right floors.
+    const int64_t lo = -((static_cast<int64_t>(a) - sum_) >> 1);
+    const int64_t hi = (sum_ + static_cast<int64_t>(a)) >> 1;
+    return {lo, hi + 1};
+  }
 
  private:
+  // The half-width A of the rows at |Y| = ay (in doubled coordinates): the largest A with
+  // A^2 h^2 <= w^2 (h^2 - ay^2).
+  uint64_t HalfWidth(uint64_t ay) const;
+
   int64_t left_, top_, right_, bottom_;
   // w^2 h^2 fits in 64 bits and h^2 in the 53 bits of a double's mantissa: the fast path is exact.
   bool exact_ = false;

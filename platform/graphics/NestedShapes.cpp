@@ -124,22 +124,22 @@ class TRowCover {
 };
 
 // Writes runs of pixels one after another from the start of a row's painted part to its end,
-// eight pixels a step. A run's last step may reach up to seven pixels past it, into the runs
-// after it, which are written later; near the end, where that would reach past the end, the
-// pixels are written one by one.
+// kStep pixels a step (two 16-byte stores on any x86-64). A run's last step may reach up to
+// kStep - 1 pixels past it, into the runs after it, which are written later; near the end, where
+// that would reach past the end, the pixels are written one by one.
 class TRunWriter {
  public:
   TRunWriter(uint32_t* row, size_t length) : at_(row), end_(row + length) {}
   void Run(size_t length, uint32_t px) {
-    const uint32_t eight[8] = {px, px, px, px, px, px, px, px};
     // Locals, which the stores cannot alias.
     uint32_t* at = at_;
     uint32_t* const stop = at + length;
     at_ = stop;
-    if (end_ - stop >= 8) {
+    if (end_ - stop >= kStep) {
       do {
-        std::memcpy(at, eight, sizeof eight);
-        at += 8;
+        // Stores of one value, which the compiler makes vector stores of a register.
+        for (int k = 0; k < kStep; ++k) at[k] = px;
+        at += kStep;
       } while (at < stop);
     } else {
       for (; at < stop; ++at) *at = px;
@@ -147,6 +147,7 @@ class TRunWriter {
   }
 
  private:
+  static constexpr int kStep = 8;
   uint32_t* at_;
   uint32_t* const end_;
 };
