@@ -1,3 +1,4 @@
+// The background fill of the gradient controls: each style mapped to its bands or nested shapes.
 #include "controls/Gradient.h"
 
 #include <algorithm>
