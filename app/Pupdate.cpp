@@ -23,6 +23,7 @@
 #include "platform/system/Drives.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Locale.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProgramFile.h"
 
 TWupdate* Wupdate = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/screen/x11/X11Screen.h"
 #include "platform/system/FileOps.h"
 #include "platform/system/Locale.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProgramFile.h"
 
 int main(int argc, char** argv) {

@@ -28,8 +28,12 @@ inline double Now() {
 enum class TStatistic { Best, Median };
 
 // Keeps the times of the measured operation and of its baselines, taken in the same iterations,
-// and reports them as counters: "time_s", and one per baseline under its key. A goal is the
-// largest ratio (measured / baseline) that meets it, and whether equal still meets it.
+// and reports them as counters: "time_s", and one per baseline under its key. Each iteration is a
+// round in which the operation and its baselines run back to back, so the load of others falls on
+// both alike: the ratio of a round (measured / baseline) is kept too, and the median over rounds
+// is reported ("ratio_<key>") with the spread of the middle half of the rounds ("ratio_lo_<key>"
+// .. "ratio_hi_<key>"). A goal is the largest ratio that meets it, and whether equal still meets
+// it.
 class TComparison {
  public:
   TComparison(benchmark::State& state, TStatistic statistic) : state_(state), statistic_(statistic) {}
@@ -46,6 +50,16 @@ class TComparison {
   // Sets the counters; call once after the loop.
   void Finish() {
     if (measured_.empty()) return;
+    for (auto& [key, times] : baselines_) {
+      std::vector<double> ratios;
+      for (size_t i = 0; i < times.size() && i < measured_.size(); ++i)
+        if (times[i] > 0) ratios.push_back(measured_[i] / times[i]);
+      if (ratios.empty()) continue;
+      std::sort(ratios.begin(), ratios.end());
+      state_.counters["ratio_" + key] = ratios[ratios.size() / 2];
+      state_.counters["ratio_lo_" + key] = ratios[ratios.size() / 4];
+      state_.counters["ratio_hi_" + key] = ratios[std::min(ratios.size() - 1, ratios.size() * 3 / 4)];
+    }
     state_.counters["time_s"] = Figure(measured_);
     for (auto& [key, times] : baselines_) state_.counters[key] = Figure(times);
   }

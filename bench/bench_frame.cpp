@@ -13,22 +13,12 @@
 #include "platform/forms/DirectoryListBox.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Image.h"
+#include "platform/forms/LayoutForm.h"
 #include "platform/forms/StandardClasses.h"
 #include "platform/screen/headless/HeadlessScreen.h"
 #include "platform/streaming/FormDescription.h"
 
 namespace {
-
-// The main window's layout and published properties, without its code: its controls as stored,
-// with the texts the window looks up in English.
-class TLayoutForm : public TForm {
- public:
-  TLayoutForm() : TForm(nullptr), info_{"TWupdate", nullptr, FormProps()} {}
-  const TClassInfo& ClassInfo() const override { return info_; }
-
- private:
-  TClassInfo info_;
-};
 
 bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +45,9 @@ void Frame(benchmark::State& state) {
   }
   THeadlessScreen screen;
   TApplication application(&screen);
-  auto* form = new TLayoutForm();
+  // The main window's layout and published properties, without its code: its controls as stored,
+  // with the texts the window looks up in English.
+  auto* form = new TLayoutForm("TWupdate");
   application.AdoptForm(form);
   ReadComponent(layout, *form, false);
   auto* header = Find<TLabelGX>(*form, "Lheader");

@@ -3,7 +3,9 @@
 //   orvalet_bench [--table=FILE] [Google Benchmark flags]
 //
 // Besides Google Benchmark's own report, --table writes one line per comparison, tab-separated:
-// what, measured time, baseline, baseline time, ratio (measured / baseline), goal, verdict, note.
+// what, measured time, baseline, baseline time, ratio, goal, verdict, note. The ratio is the median
+// over the rounds of measured / baseline in the same round where the benchmark gives one (the note
+// then shows the middle half of the rounds), else the ratio of the two times.
 // scripts/bench prints these lines as a table.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@ namespace {
 struct TRow {
   std::string what, baseline;
   double measured = 0, base = 0;
+  double ratio = 0, ratioLo = 0, ratioHi = 0;  // over rounds; ratio 0 when not given
   double goal = 0;
   bool hasGoal = false, strict = false;
   std::string note;
@@ -72,6 +75,13 @@ class TTableReporter : public benchmark::ConsoleReporter {
         row.baseline = label;
         row.measured = time->second.value;
         row.base = base->second.value;
+        auto counter = [&](const std::string& name) {
+          auto it = run.counters.find(name);
+          return it == run.counters.end() ? 0.0 : it->second.value;
+        };
+        row.ratio = counter("ratio_" + key);
+        row.ratioLo = counter("ratio_lo_" + key);
+        row.ratioHi = counter("ratio_hi_" + key);
         auto goal = run.counters.find("goal_" + key);
         if (goal != run.counters.end()) {
           row.hasGoal = true;
@@ -80,6 +90,11 @@ class TTableReporter : public benchmark::ConsoleReporter {
           row.strict = strict != run.counters.end() && strict->second.value != 0;
         }
         if (key == bench::kSolidFill) row.note = note;
+        if (row.ratio > 0) {
+          char spread[64];
+          std::snprintf(spread, sizeof spread, "rounds %.2f-%.2f", row.ratioLo, row.ratioHi);
+          row.note = row.note.empty() ? spread : std::string(spread) + "; " + row.note;
+        }
         rows_.push_back(row);
       }
     }
@@ -89,7 +104,7 @@ class TTableReporter : public benchmark::ConsoleReporter {
     FILE* out = std::fopen(path, "w");
     if (!out) return false;
     for (const TRow& r : rows_) {
-      const double ratio = r.base > 0 ? r.measured / r.base : 0;
+      const double ratio = r.ratio > 0 ? r.ratio : r.base > 0 ? r.measured / r.base : 0;
       std::string goal = "-", verdict = "-";
       if (r.hasGoal) {
         char text[32];

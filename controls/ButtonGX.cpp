@@ -2,13 +2,7 @@
 
 #include "platform/forms/StoredProperties.h"
 
-TButtonGX::TButtonGX(TComponent* owner) : TCustomControl(owner) {
-  btnHiliteClr_ = 0x00FFFFFF;
-  btnShadowClr_ = 0;
-  txtHiliteClr_ = 0;
-  txtShadowClr_ = 0x00FFFFFF;
-  beginColor_ = 0x00C0C0C0;
-  endColor_ = 0;
+TButtonGX::TButtonGX(TComponent* owner) : TCustomControl(owner), TGXProperties<TButtonGX>(kDefaults) {
   SetHeight(29);
   SetWidth(77);
   paintBitmap_ = std::make_unique<TBitmap>();
@@ -16,32 +10,24 @@ TButtonGX::TButtonGX(TComponent* owner) : TCustomControl(owner) {
   paintBitmap_->Canvas()->Pen.Mode = pmCopy;
   buttonUp_ = true;
   ControlStyle |= csOpaque;
-  swapColors_ = true;
-  textStyle_ = tsRaised;
-  textShadeType_ = stLight;
-  gradientStyle_ = gsVertical;
   SetTabStop(true);
-  hasFocus_ = false;
-  disableColor_ = 0x00C0C0C0;
-  focusColor_ = 0x00C0C0C0;
-  enableFocus_ = true;
-  bevelWidth_ = 1;
-  steps_ = 20;
 }
 
 TButtonGX::~TButtonGX() { paintBitmap_.reset(); }
 
 void TButtonGX::Paint() {
   TCustomControl::Paint();
-  bool down = !buttonUp_;
-  TColor start = beginColor_, end = endColor_;
-  if (down && swapColors_) std::swap(start, end);
   TBitmap& bmp = *paintBitmap_;
   TCanvas& c = *bmp.Canvas();
-  // A disabled button always shows a flat caption.
-  Compose(bmp, Font(), Width(), Height(), start, end, down ? btnShadowClr_ : btnHiliteClr_,
-          down ? btnHiliteClr_ : btnShadowClr_, Caption(), Enabled(), taCenter, Enabled() ? textStyle_ : tsNormal,
-          down ? 1 : 0);
+  TGXPaint p = PaintAsSet();
+  if (!buttonUp_) {
+    // Down: the bevel turns over, the caption moves one pixel, the colours swap if asked.
+    if (swapColors_) std::swap(p.Start, p.End);
+    std::swap(p.BevelTop, p.BevelBottom);
+    p.Offset = 1;
+  }
+  if (!Enabled()) p.Style = tsNormal;  // a disabled button always shows a flat caption
+  Compose(bmp, p);
   if (hasFocus_ && enableFocus_) {
     c.Pen.Style = psDot;
     c.Pen.Color = focusColor_;
@@ -93,8 +79,13 @@ void TButtonGX::WndProc(TMessage& m) {
       hasFocus_ = false;
       Invalidate();
       return;
-    case CM_TEXTCHANGED:
     case CM_ENABLEDCHANGED:
+      // A press that the disabling ended leaves the button up.
+      if (!Enabled()) buttonUp_ = true;
+      TCustomControl::WndProc(m);
+      Invalidate();
+      return;
+    case CM_TEXTCHANGED:
       TCustomControl::WndProc(m);
       Invalidate();
       return;
@@ -130,21 +121,13 @@ const TClassInfo& TButtonGX::StaticClassInfo() {
           .Add(StoredProps::Cursor())
           .Add(StoredProps::Hint())
           .Add(StoredProps::HelpContext())
-          .Add(P::Byte("Steps", &TButtonGX::Steps, &TButtonGX::SetSteps, 20))
-          .Add(P::Byte("BevelWidth", &TButtonGX::BevelWidth, &TButtonGX::SetBevelWidth, 1))
-          .Add(P::Color("FocusColor", &TButtonGX::FocusColor, &TButtonGX::SetFocusColor, 0x00C0C0C0))
-          .Add(P::Bool("EnableFocus", &TButtonGX::EnableFocus, &TButtonGX::SetEnableFocus, true))
-          .Add(P::Color("DisableColor", &TButtonGX::DisableColor, &TButtonGX::SetDisableColor, 0x00C0C0C0))
-          .Add(P::Color("BtnHiliteClr", &TButtonGX::BtnHiliteClr, &TButtonGX::SetBtnHiliteClr, 0x00FFFFFF))
-          .Add(P::Color("BtnShadowClr", &TButtonGX::BtnShadowClr, &TButtonGX::SetBtnShadowClr, 0))
-          .Add(P::Color("TxtHiliteClr", &TButtonGX::TxtHiliteClr, &TButtonGX::SetTxtHiliteClr, 0))
-          .Add(P::Color("TxtShadowClr", &TButtonGX::TxtShadowClr, &TButtonGX::SetTxtShadowClr, 0x00FFFFFF))
-          .Add(P::Color("BeginColor", &TButtonGX::BeginColor, &TButtonGX::SetBeginColor, 0x00C0C0C0))
-          .Add(P::Color("EndColor", &TButtonGX::EndColor, &TButtonGX::SetEndColor, 0))
-          .Add(P::Bool("SwapColors", &TButtonGX::SwapColors, &TButtonGX::SetSwapColors, true))
-          .Add(P::GradientStyle(gsVertical))
-          .Add(P::TextStyle())
-          .Add(P::TextShadeType())
+          .Add(P::Steps(kDefaults))
+          .Add(P::BevelWidth(kDefaults))
+          .Add(P::Color("FocusColor", &TButtonGX::FocusColor, &TButtonGX::SetFocusColor, kDefaultFocusColor))
+          .Add(P::Bool("EnableFocus", &TButtonGX::EnableFocus, &TButtonGX::SetEnableFocus, kDefaultEnableFocus))
+          .Add(P::Colors(kDefaults))
+          .Add(P::Bool("SwapColors", &TButtonGX::SwapColors, &TButtonGX::SetSwapColors, kDefaultSwapColors))
+          .Add(P::Styles(kDefaults))
           .Add(boolField("Cancel", &TButtonGX::Cancel))
           .Add(CaptionProp())
           .Add(boolField("Default", &TButtonGX::Default))

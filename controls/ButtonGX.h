@@ -8,6 +8,12 @@
 
 class TButtonGX : public TCustomControl, public TGXProperties<TButtonGX> {
  public:
+  // The values a button starts with and its stored defaults.
+  static constexpr TGXDefaults kDefaults = GXDefaults(20, 0x00C0C0C0, gsVertical);
+  static constexpr TColor kDefaultFocusColor = 0x00C0C0C0;
+  static constexpr bool kDefaultEnableFocus = true;
+  static constexpr bool kDefaultSwapColors = true;
+
   explicit TButtonGX(TComponent* owner);
   ~TButtonGX() override;
 
@@ -39,10 +45,10 @@ class TButtonGX : public TCustomControl, public TGXProperties<TButtonGX> {
  private:
   void CNKeyDownGX(TMessage& m);
 
-  bool enableFocus_ = false;
-  TColor focusColor_ = 0;
+  bool enableFocus_ = kDefaultEnableFocus;
+  TColor focusColor_ = kDefaultFocusColor;
   bool hasFocus_ = false;
-  bool swapColors_ = false;
+  bool swapColors_ = kDefaultSwapColors;
   bool buttonUp_ = true;
   std::unique_ptr<TBitmap> paintBitmap_;
 };

@@ -8,12 +8,69 @@
 #include "controls/BevelCaption.h"
 #include "controls/GXTypes.h"
 #include "controls/Gradient.h"
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/graphics/Color.h"
+
+// The values a gradient control starts with, which are also the stored defaults its published
+// properties leave out of a form description.
+struct TGXDefaults {
+  uint8_t Steps;
+  uint8_t BevelWidth;
+  TColor DisableColor;
+  TColor BtnHiliteClr;
+  TColor BtnShadowClr;
+  TColor TxtHiliteClr;
+  TColor TxtShadowClr;
+  TColor BeginColor;
+  TColor EndColor;
+  TGradientStyle GradientStyle;
+  TTextStyle TextStyle;
+  TShadeType TextShadeType;
+};
+
+// The defaults of a gradient control: those both controls share, with the three they differ in.
+constexpr TGXDefaults GXDefaults(uint8_t steps, TColor disableColor, TGradientStyle gradientStyle) {
+  return TGXDefaults{.Steps = steps,
+                     .BevelWidth = 1,
+                     .DisableColor = disableColor,
+                     .BtnHiliteClr = 0x00FFFFFF,
+                     .BtnShadowClr = 0,
+                     .TxtHiliteClr = 0,
+                     .TxtShadowClr = 0x00FFFFFF,
+                     .BeginColor = 0x00C0C0C0,
+                     .EndColor = 0,
+                     .GradientStyle = gradientStyle,
+                     .TextStyle = tsRaised,
+                     .TextShadeType = stLight};
+}
+
+// What one paint of a gradient control composes: the bitmap's size and font, the gradient's end
+// colours, the bevel's top and bottom colours, and the caption with its state, place, style and
+// offset.
+struct TGXPaint {
+  TFont Font;
+  int Width = 0;
+  int Height = 0;
+  TColor Start = clBlack;
+  TColor End = clBlack;
+  TColor BevelTop = clWhite;
+  TColor BevelBottom = clBlack;
+  std::string Caption;
+  bool Enabled = true;
+  TAlignment Alignment = taCenter;
+  TTextStyle Style = tsNormal;
+  int Offset = 0;
+};
 
 template <class Derived>
 class TGXProperties {
  public:
+  explicit TGXProperties(const TGXDefaults& d)
+      : steps_(d.Steps), bevelWidth_(d.BevelWidth), disableColor_(d.DisableColor), btnHiliteClr_(d.BtnHiliteClr),
+        btnShadowClr_(d.BtnShadowClr), txtHiliteClr_(d.TxtHiliteClr), txtShadowClr_(d.TxtShadowClr),
+        beginColor_(d.BeginColor), endColor_(d.EndColor), gradientStyle_(d.GradientStyle),
+        textStyle_(d.TextStyle), textShadeType_(d.TextShadeType) {}
+
   uint8_t Steps() const { return steps_; }
   // Fewer than two steps are refused without a word.
   void SetSteps(uint8_t v) {
@@ -44,30 +101,47 @@ class TGXProperties {
   void SetTextShadeType(TShadeType v) { Set(textShadeType_, v); }
 
  protected:
+  // The paint of the control as it stands: its size, font, caption and state, the gradient from
+  // BeginColor to EndColor, the bevel in BtnHiliteClr over BtnShadowClr, the caption in TextStyle
+  // at offset 0, centred.
+  TGXPaint PaintAsSet() const {
+    const Derived& self = *static_cast<const Derived*>(this);
+    TGXPaint p;
+    p.Font = self.Font();
+    p.Width = self.Width();
+    p.Height = self.Height();
+    p.Start = beginColor_;
+    p.End = endColor_;
+    p.BevelTop = btnHiliteClr_;
+    p.BevelBottom = btnShadowClr_;
+    p.Caption = self.Caption();
+    p.Enabled = self.Enabled();
+    p.Style = textStyle_;
+    return p;
+  }
+
   // The paint that both controls share, into their PaintBitmap: the bitmap's font becomes a copy
-  // of the control's, the bitmap takes the control's size, then the gradient from start to end,
-  // the bevel in the top and bottom colours, and the caption in the given style and offset.
-  void Compose(TBitmap& bitmap, const TFont& font, int width, int height, TColor start, TColor end, TColor top,
-               TColor bottom, const std::string& caption, bool enabled, TAlignment alignment, TTextStyle style,
-               int offset) const {
+  // of the paint's, the bitmap takes the paint's size, then the gradient from Start to End, the
+  // bevel in its top and bottom colours, and the caption in the paint's style and offset.
+  void Compose(TBitmap& bitmap, const TGXPaint& p) const {
     TCanvas& c = *bitmap.Canvas();
-    c.Font.Assign(font);
-    bitmap.SetWidth(width);
-    bitmap.SetHeight(height);
-    TRect r{0, 0, width, height};
-    PaintGradient(bitmap, gradientStyle_, steps_, start, end, beginColor_);
+    c.Font.Assign(p.Font);
+    bitmap.SetWidth(p.Width);
+    bitmap.SetHeight(p.Height);
+    TRect r{0, 0, p.Width, p.Height};
+    PaintGradient(bitmap, gradientStyle_, steps_, p.Start, p.End, beginColor_);
     c.Brush.SetStyle(bsClear);
-    PaintBevel(c, r, top, bottom, bevelWidth_);
+    PaintBevel(c, r, p.BevelTop, p.BevelBottom, bevelWidth_);
     TCaptionLook look;
-    look.Caption = caption;
-    look.Enabled = enabled;
+    look.Caption = p.Caption;
+    look.Enabled = p.Enabled;
     look.DisableColor = disableColor_;
     look.TextShadeType = textShadeType_;
     look.TxtHiliteClr = txtHiliteClr_;
     look.TxtShadowClr = txtShadowClr_;
     look.BevelWidth = bevelWidth_;
-    look.Alignment = alignment;
-    PaintCaption(bitmap, look, style, offset);
+    look.Alignment = p.Alignment;
+    PaintCaption(bitmap, look, p.Style, p.Offset);
   }
 
   template <class T>
@@ -77,18 +151,18 @@ class TGXProperties {
     static_cast<Derived*>(this)->Invalidate();
   }
 
-  uint8_t steps_ = 2;
-  uint8_t bevelWidth_ = 0;
-  TColor disableColor_ = 0;
-  TColor btnHiliteClr_ = 0;
-  TColor btnShadowClr_ = 0;
-  TColor txtHiliteClr_ = 0;
-  TColor txtShadowClr_ = 0;
-  TColor beginColor_ = 0;
-  TColor endColor_ = 0;
-  TGradientStyle gradientStyle_ = gsNone;
-  TTextStyle textStyle_ = tsNormal;
-  TShadeType textShadeType_ = stLight;
+  uint8_t steps_;
+  uint8_t bevelWidth_;
+  TColor disableColor_;
+  TColor btnHiliteClr_;
+  TColor btnShadowClr_;
+  TColor txtHiliteClr_;
+  TColor txtShadowClr_;
+  TColor beginColor_;
+  TColor endColor_;
+  TGradientStyle gradientStyle_;
+  TTextStyle textStyle_;
+  TShadeType textShadeType_;
 };
 
 // Published property entries for a class C that derives from TGXProperties<C>. Getters and
@@ -127,18 +201,31 @@ struct TGXPropInfo {
         name, std::move(names), [get](C& c) { return (c.*get)(); },
         [set](C& c, int64_t v) { (c.*set)(static_cast<E>(v)); }, static_cast<int64_t>(def));
   }
-  static TPropInfo GradientStyle(TGradientStyle def) {
-    return Enum<TGradientStyle>("GradientStyle",
-                                {"gsNone", "gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle", "gsVertCenter",
-                                 "gsHorizCenter"},
-                                &C::GradientStyle, &C::SetGradientStyle, def);
+  // The properties both controls publish, in the order they publish them, with the control's
+  // defaults.
+  static TPropInfo Steps(const TGXDefaults& d) { return Byte("Steps", &C::Steps, &C::SetSteps, d.Steps); }
+  static TPropInfo BevelWidth(const TGXDefaults& d) {
+    return Byte("BevelWidth", &C::BevelWidth, &C::SetBevelWidth, d.BevelWidth);
   }
-  static TPropInfo TextStyle() {
-    return Enum<TTextStyle>("TextStyle", {"tsNormal", "tsRaised", "tsInset"}, &C::TextStyle, &C::SetTextStyle,
-                            tsRaised);
+  static TPropertyList Colors(const TGXDefaults& d) {  // DisableColor .. EndColor
+    return TPropertyList{}
+        .Add(Color("DisableColor", &C::DisableColor, &C::SetDisableColor, d.DisableColor))
+        .Add(Color("BtnHiliteClr", &C::BtnHiliteClr, &C::SetBtnHiliteClr, d.BtnHiliteClr))
+        .Add(Color("BtnShadowClr", &C::BtnShadowClr, &C::SetBtnShadowClr, d.BtnShadowClr))
+        .Add(Color("TxtHiliteClr", &C::TxtHiliteClr, &C::SetTxtHiliteClr, d.TxtHiliteClr))
+        .Add(Color("TxtShadowClr", &C::TxtShadowClr, &C::SetTxtShadowClr, d.TxtShadowClr))
+        .Add(Color("BeginColor", &C::BeginColor, &C::SetBeginColor, d.BeginColor))
+        .Add(Color("EndColor", &C::EndColor, &C::SetEndColor, d.EndColor));
   }
-  static TPropInfo TextShadeType() {
-    return Enum<TShadeType>("TextShadeType", {"stLight", "stHeavy"}, &C::TextShadeType, &C::SetTextShadeType,
-                            stLight);
+  static TPropertyList Styles(const TGXDefaults& d) {  // GradientStyle, TextStyle, TextShadeType
+    return TPropertyList{}
+        .Add(Enum<TGradientStyle>("GradientStyle",
+                                  {"gsNone", "gsHorizontal", "gsVertical", "gsElliptic", "gsRectangle",
+                                   "gsVertCenter", "gsHorizCenter"},
+                                  &C::GradientStyle, &C::SetGradientStyle, d.GradientStyle))
+        .Add(Enum<TTextStyle>("TextStyle", {"tsNormal", "tsRaised", "tsInset"}, &C::TextStyle, &C::SetTextStyle,
+                              d.TextStyle))
+        .Add(Enum<TShadeType>("TextShadeType", {"stLight", "stHeavy"}, &C::TextShadeType,
+                              &C::SetTextShadeType, d.TextShadeType));
   }
 };

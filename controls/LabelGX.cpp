@@ -2,24 +2,12 @@
 
 #include "platform/forms/StoredProperties.h"
 
-TLabelGX::TLabelGX(TComponent* owner) : TCustomLabel(owner) {
-  btnHiliteClr_ = 0x00FFFFFF;
-  btnShadowClr_ = 0;
-  txtHiliteClr_ = 0;
-  txtShadowClr_ = 0x00FFFFFF;
-  beginColor_ = 0x00C0C0C0;
-  endColor_ = 0;
+TLabelGX::TLabelGX(TComponent* owner) : TCustomLabel(owner), TGXProperties<TLabelGX>(kDefaults) {
   paintBitmap_ = std::make_unique<TBitmap>();
   paintBitmap_->Canvas()->Pen.Style = psSolid;
   paintBitmap_->Canvas()->Pen.Mode = pmCopy;
   ControlStyle |= csOpaque;
-  textStyle_ = tsRaised;
-  textShadeType_ = stLight;
-  gradientStyle_ = gsElliptic;
   SetAutoSize(false);
-  disableColor_ = 0x00808080;
-  bevelWidth_ = 1;
-  steps_ = 32;
 }
 
 TLabelGX::~TLabelGX() { paintBitmap_.reset(); }
@@ -41,8 +29,9 @@ void TLabelGX::WndProc(TMessage& m) {
 
 void TLabelGX::Paint() {
   TBitmap& bmp = *paintBitmap_;
-  Compose(bmp, Font(), Width(), Height(), beginColor_, endColor_, btnHiliteClr_, btnShadowClr_, Caption(), Enabled(),
-          Alignment(), textStyle_, 0);
+  TGXPaint p = PaintAsSet();
+  p.Alignment = Alignment();
+  Compose(bmp, p);
   Canvas().BitBlt(0, 0, Width(), Height(), *bmp.Canvas(), 0, 0);
 }
 
@@ -61,18 +50,10 @@ const TClassInfo& TLabelGX::StaticClassInfo() {
           .Add(HeightProp())
           .Add(StoredProps::Cursor())
           .Add(StoredProps::Hint())
-          .Add(P::Byte("Steps", &TLabelGX::Steps, &TLabelGX::SetSteps, 32))
-          .Add(P::Byte("BevelWidth", &TLabelGX::BevelWidth, &TLabelGX::SetBevelWidth, 1))
-          .Add(P::Color("DisableColor", &TLabelGX::DisableColor, &TLabelGX::SetDisableColor, 0x00808080))
-          .Add(P::Color("BtnHiliteClr", &TLabelGX::BtnHiliteClr, &TLabelGX::SetBtnHiliteClr, 0x00FFFFFF))
-          .Add(P::Color("BtnShadowClr", &TLabelGX::BtnShadowClr, &TLabelGX::SetBtnShadowClr, 0))
-          .Add(P::Color("TxtHiliteClr", &TLabelGX::TxtHiliteClr, &TLabelGX::SetTxtHiliteClr, 0))
-          .Add(P::Color("TxtShadowClr", &TLabelGX::TxtShadowClr, &TLabelGX::SetTxtShadowClr, 0x00FFFFFF))
-          .Add(P::Color("BeginColor", &TLabelGX::BeginColor, &TLabelGX::SetBeginColor, 0x00C0C0C0))
-          .Add(P::Color("EndColor", &TLabelGX::EndColor, &TLabelGX::SetEndColor, 0))
-          .Add(P::GradientStyle(gsElliptic))
-          .Add(P::TextStyle())
-          .Add(P::TextShadeType())
+          .Add(P::Steps(kDefaults))
+          .Add(P::BevelWidth(kDefaults))
+          .Add(P::Colors(kDefaults))
+          .Add(P::Styles(kDefaults))
           .Add(StoredProps::Align())
           .Add(AlignmentProp())
           .Add(AutoSizeProp())

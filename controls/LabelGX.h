@@ -8,6 +8,9 @@
 
 class TLabelGX : public TCustomLabel, public TGXProperties<TLabelGX> {
  public:
+  // The values a label starts with and its stored defaults.
+  static constexpr TGXDefaults kDefaults = GXDefaults(32, 0x00808080, gsElliptic);
+
   explicit TLabelGX(TComponent* owner);
   ~TLabelGX() override;
 

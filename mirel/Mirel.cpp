@@ -13,6 +13,7 @@
 #include <string>
 
 #include "mirel/LngFile.h"
+#include "platform/system/Paths.h"
 
 #define MIREL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,9 +27,7 @@ std::string LibraryFolder() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<void*>(&mirel_entry_1), &info) == 0 || info.dli_fname == nullptr)
     return std::string();
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return FolderOf(info.dli_fname);
 }
 
 // The content of a regular file; empty when it is missing or is no regular file: a pipe would

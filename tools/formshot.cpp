@@ -19,22 +19,13 @@
 #include "controls/Register.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Image.h"
+#include "platform/forms/LayoutForm.h"
 #include "platform/forms/StandardClasses.h"
 #include "platform/graphics/Png.h"
 #include "platform/screen/headless/HeadlessScreen.h"
 #include "platform/streaming/FormDescription.h"
 
 namespace {
-
-// A form of whatever class the description names, with the form's published properties.
-class TShotForm : public TForm {
- public:
-  explicit TShotForm(const std::string& className) : TForm(nullptr), info_{className, nullptr, FormProps()} {}
-  const TClassInfo& ClassInfo() const override { return info_; }
-
- private:
-  TClassInfo info_;
-};
 
 int Usage() {
   std::fprintf(stderr,
@@ -131,7 +122,7 @@ TButtonGX* AddButton(TForm& form, const std::string& name, int x, int y, const s
 int Gallery(const std::string& out) {
   THeadlessScreen screen;
   TApplication app(&screen);
-  auto* form = new TShotForm("TGallery");
+  auto* form = new TLayoutForm("TGallery");
   app.AdoptForm(form);
   TFont f;
   f.Name = "MS Sans Serif";
@@ -221,7 +212,7 @@ int main(int argc, char** argv) {
     TForm* form = nullptr;
     if (info && info->Create && cls != "TForm") {
       // One control, alone on a form of exactly its size.
-      form = new TShotForm("TForm");
+      form = new TLayoutForm("TForm");
       app.AdoptForm(form);
       TComponent* c = ReadNewComponent(text, form, form, false);
       auto* control = dynamic_cast<TControl*>(c);
@@ -233,7 +224,7 @@ int main(int argc, char** argv) {
       form->SetBounds(0, 0, control->Width(), control->Height());
       if (!control->Name().empty()) control->SetName(control->Name());
     } else {
-      form = new TShotForm(cls.empty() ? "TForm" : cls);
+      form = new TLayoutForm(cls.empty() ? "TForm" : cls);
       app.AdoptForm(form);
       ReadComponent(text, *form, false);
     }

@@ -75,7 +75,6 @@ class TApplication {
   std::vector<TTimer*> timers_;
   std::vector<uint16_t> swallowKeyUps_;  // keys that closed a modal box and are still held
   bool terminated_ = false;
-  friend class TForm;
 };
 
 extern TApplication* Application;

@@ -10,11 +10,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 }
 
 TControl::~TControl() {
-  if (TForm* form = ParentForm()) {
-    if (form->mouseTarget_ == this) form->mouseTarget_ = nullptr;
-    if (form->lastDownControl_ == this) form->lastDownControl_ = nullptr;
-    if (form->activeControl_ == this) form->activeControl_ = nullptr;
-  }
+  if (TForm* form = ParentForm()) form->ForgetControl(this);
   if (parent_) {
     Invalidate();
     parent_->RemoveControl(this);
@@ -35,6 +31,10 @@ void TControl::SetParent(TWinControl* parent) {
     Invalidate();
   }
 }
+
+void TControl::SetParentComponent(TComponent* parent) { SetParent(dynamic_cast<TWinControl*>(parent)); }
+
+TComponent* TControl::GetParentComponent() const { return parent_; }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -81,6 +81,12 @@ void TControl::SetParentColor(bool v) {
 void TControl::SetEnabled(bool v) {
   if (enabled_ == v) return;
   enabled_ = v;
+  if (!v) {
+    // A press on a control that becomes disabled ends here: the mouse is let go, and its release
+    // clicks nothing.
+    SetMouseCapture(false);
+    ControlState &= ~static_cast<TControlState>(csClicked);
+  }
   Perform(CM_ENABLEDCHANGED);
 }
 
@@ -163,9 +169,9 @@ void TControl::SetMouseCapture(bool capture) {
   TForm* form = ParentForm();
   if (!form) return;
   if (capture)
-    form->mouseTarget_ = this;
-  else if (form->mouseTarget_ == this)
-    form->mouseTarget_ = nullptr;
+    form->SetCaptureControl(this);
+  else if (form->CaptureControl() == this)
+    form->SetCaptureControl(nullptr);
 }
 
 void TControl::HandleMouseDown(TMouseButton button, TShiftState shift, int x, int y, bool dblClick) {
@@ -189,7 +195,7 @@ void TControl::HandleMouseUp(TMouseButton button, TShiftState shift, int x, int 
     if (ControlStyle & csCaptureMouse) SetMouseCapture(false);
     if (ControlState & csClicked) {
       ControlState &= ~static_cast<TControlState>(csClicked);
-      if (ClientRect().Contains(x, y)) Click();
+      if (enabled_ && ClientRect().Contains(x, y)) Click();
     }
   }
   MouseUp(button, shift, x, y);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/forms/Messages.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/screen/Screen.h"
@@ -40,6 +40,9 @@ class TControl : public TComponent {
 
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
+  // A control stands on parent when it is a windowed control, and on nothing otherwise.
+  void SetParentComponent(TComponent* parent) override;
+  TComponent* GetParentComponent() const override;
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -67,6 +70,7 @@ class TControl : public TComponent {
   void SetParentColor(bool v);
 
   bool Enabled() const { return enabled_; }
+  // Disabling a control ends a press on it: it gives up the mouse capture and does not click.
   void SetEnabled(bool v);
   bool Visible() const { return visible_; }
   void SetVisible(bool v);

@@ -1,5 +1,7 @@
 #include "platform/forms/CustomLabel.h"
 
+#include <cctype>
+
 #include "platform/forms/WinControl.h"
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
@@ -46,6 +48,34 @@ void TCustomLabel::SetShowAccelChar(bool v) {
   if (showAccelChar_ == v) return;
   showAccelChar_ = v;
   Invalidate();
+}
+
+void TCustomLabel::WndProc(TMessage& m) {
+  if (m.Msg == CM_DIALOGCHAR) {
+    CMDialogChar(m);
+    return;
+  }
+  TGraphicControl::WndProc(m);
+}
+
+char AccelChar(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
+
+void TCustomLabel::CMDialogChar(TMessage& m) {
+  if (!focusControl_ || !Enabled() || !showAccelChar_) return;
+  const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(m.WParam)));
+  if (key == 0 || key != AccelChar(Caption()) || !focusControl_->CanFocus()) return;
+  focusControl_->SetFocus();
+  m.Result = 1;
 }
 
 void TCustomLabel::CMTextChanged(TMessage&) {

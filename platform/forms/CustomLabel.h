@@ -1,4 +1,6 @@
-// TCustomLabel: the platform's windowless caption label.
+// TCustomLabel: the platform's windowless caption label. With ShowAccelChar on, the character after
+// an ampersand of its caption is its accelerator: the key (Alt with it, or the character alone
+// where the focused control takes no characters) moves the focus to FocusControl.
 #pragma once
 #include "platform/forms/Control.h"
 
@@ -25,6 +27,7 @@ class TCustomLabel : public TGraphicControl {
 
   // The label's own drawing: its colour unless transparent, and the caption.
   void Paint() override;
+  void WndProc(TMessage& m) override;
 
   static TPropInfo AlignmentProp();
   static TPropInfo AutoSizeProp();
@@ -37,6 +40,9 @@ class TCustomLabel : public TGraphicControl {
  protected:
   void CMTextChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
+  // An accelerator offered to the form's controls: the label takes it (Result 1) when it is its
+  // own and FocusControl can take the focus, and moves the focus there.
+  virtual void CMDialogChar(TMessage& m);
   // Sizes the label to its caption while AutoSize is on.
   void AdjustBounds();
 
@@ -49,3 +55,7 @@ class TCustomLabel : public TGraphicControl {
   bool showAccelChar_ = true;
   TWinControl* focusControl_ = nullptr;
 };
+
+// The accelerator of a caption: the character after its first single '&' ("&&" stands for an
+// ampersand), in upper case; 0 when there is none.
+char AccelChar(const std::string& caption);

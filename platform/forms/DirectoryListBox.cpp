@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "platform/forms/ControlParts.h"
-#include "platform/forms/DriveComboBox.h"
 #include "platform/system/Drives.h"
 
 namespace {
@@ -52,10 +51,6 @@ bool NameBefore(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
 // A folder glyph of 14 x 11 pixels with its top-left corner at (x, y): closed, or open with its
 // front flap tilted.
 void DrawFolderGlyph(TCanvas& c, int x, int y, bool open) {
@@ -83,30 +78,6 @@ void DrawFolderGlyph(TCanvas& c, int x, int y, bool open) {
 }
 
 }  // namespace
-
-std::string NormalizeFolderPath(const std::string& path) {
-  std::string full = path;
-  if (full.empty() || full[0] != '/') {
-    std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
-    full = std::string(cwd ? cwd.get() : "/") + "/" + full;
-  }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= full.size()) {
-    size_t end = full.find('/', start);
-    if (end == std::string::npos) end = full.size();
-    std::string part = full.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
-}
 
 std::vector<std::string> ReadSubfolders(const std::string& folder) {
   std::vector<std::string> names;
@@ -140,7 +111,14 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TCustomControl(owner) 
 }
 
 TDirectoryListBox::~TDirectoryListBox() {
-  if (driveCombo_) driveCombo_->dirList_ = nullptr;
+  if (follower_) follower_->DirListUnlinked();
+}
+
+void TDirectoryListBox::SetFollower(TDirListFollower* follower) {
+  if (follower == follower_) return;
+  TDirListFollower* old = follower_;
+  follower_ = follower;
+  if (old) old->DirListUnlinked();
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& path) {
@@ -153,7 +131,7 @@ void TDirectoryListBox::SetDirectory(const std::string& path) {
 }
 
 std::string TDirectoryListBox::Drive() const {
-  return DriveOfPath(directory_, driveCombo_ ? driveCombo_->Drives() : ReadDrives());
+  return DriveOfPath(directory_, follower_ ? follower_->Drives() : ReadDrives());
 }
 
 void TDirectoryListBox::SetDrive(const std::string& drive) {
@@ -198,7 +176,7 @@ void TDirectoryListBox::BuildLines() {
 }
 
 void TDirectoryListBox::Changed() {
-  if (driveCombo_) driveCombo_->DirListChanged();
+  if (follower_) follower_->DirListChanged();
   OnChange(this);
 }
 

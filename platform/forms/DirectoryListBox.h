@@ -21,8 +21,20 @@
 #include "platform/forms/ScrollBar.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
+#include "platform/system/Paths.h"
 
-class TDriveComboBox;
+// One that follows a folder list (the drive selector): the list announces each change of its folder
+// to it and tells it when the link ends, and asks it which drives there are. The follower keeps its
+// own link to the list; the list keeps only whom to tell.
+class TDirListFollower {
+ public:
+  virtual void DirListChanged() = 0;   // the list moved to another folder
+  virtual void DirListUnlinked() = 0;  // the list goes away, or another follows it from now on
+  virtual const std::vector<std::string>& Drives() const = 0;
+
+ protected:
+  ~TDirListFollower() = default;
+};
 
 class TDirectoryListBox : public TCustomControl {
  public:
@@ -42,6 +54,10 @@ class TDirectoryListBox : public TCustomControl {
   void SetDrive(const std::string& drive);
   // Reads the current folder's subfolders again, keeping the selected line where it still exists.
   void Update();
+
+  // The one that follows the list (null: none). Setting another unlinks the one before.
+  TDirListFollower* Follower() const { return follower_; }
+  void SetFollower(TDirListFollower* follower);
 
   // The lines: their text as shown, the folder each one names, and its level of indent.
   int Count() const { return static_cast<int>(lines_.size()); }
@@ -126,13 +142,8 @@ class TDirectoryListBox : public TCustomControl {
   bool selecting_ = false;       // the left button is down on the lines
   bool lastDownOnLine_ = false;  // the last press hit a line (a double-click there opens it)
   bool openedOnDblClick_ = false;  // a double-click opened a line; its press needs no more
-  TDriveComboBox* driveCombo_ = nullptr;  // the drive selector linked to this list
-  friend class TDriveComboBox;
+  TDirListFollower* follower_ = nullptr;  // the drive selector linked to this list
 };
-
-// The absolute form of a folder path as the list keeps it: relative paths taken from the working
-// folder, empty, "." and ".." parts resolved, no trailing separator except for the root "/".
-std::string NormalizeFolderPath(const std::string& path);
 
 // The names of the subfolders of folder, in the list's order; empty when it cannot be read.
 std::vector<std::string> ReadSubfolders(const std::string& folder);

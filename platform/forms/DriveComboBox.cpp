@@ -186,7 +186,7 @@ TDriveComboBox::TDriveComboBox(TComponent* owner) : TCustomControl(owner) {
 }
 
 TDriveComboBox::~TDriveComboBox() {
-  if (dirList_) dirList_->driveCombo_ = nullptr;
+  if (dirList_) dirList_->SetFollower(nullptr);
 }
 
 int TDriveComboBox::ItemIndex() const {
@@ -259,11 +259,10 @@ void TDriveComboBox::Changed(const std::string& old) {
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* list) {
   if (list == dirList_) return;
-  if (dirList_) dirList_->driveCombo_ = nullptr;
+  if (dirList_) dirList_->SetFollower(nullptr);
   dirList_ = list;
   if (!list) return;
-  if (list->driveCombo_) list->driveCombo_->dirList_ = nullptr;
-  list->driveCombo_ = this;
+  list->SetFollower(this);
   DirListChanged();
 }
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/DirectoryListBox.h"
 #include "platform/forms/TypeAhead.h"
 #include "platform/forms/WinControl.h"
 #include "platform/system/Drives.h"
 
-class TDirectoryListBox;
 class TDriveDropList;
 
-class TDriveComboBox : public TCustomControl {
+class TDriveComboBox : public TCustomControl, private TDirListFollower {
  public:
   static constexpr int kItemHeight = 16;  // a line of the drop-down list
   static constexpr int kDropLines = 8;    // lines shown before the list scrolls
@@ -41,7 +41,7 @@ class TDriveComboBox : public TCustomControl {
 
   // The drives listed, sorted by mount point; ItemIndex is the chosen one's place (-1 when the
   // chosen drive is not listed).
-  const std::vector<std::string>& Drives() const { return drives_; }
+  const std::vector<std::string>& Drives() const override { return drives_; }
   int ItemIndex() const;
   // Reads the drives from the machine's mount table again (also done each time the list opens).
   void BuildList();
@@ -83,7 +83,8 @@ class TDriveComboBox : public TCustomControl {
   // A drive chosen by the user: the folder list goes to its root, unless its folder is on it.
   void ChooseDrive(int index);
   // The folder list moved: show the drive of its folder.
-  void DirListChanged();
+  void DirListChanged() override;
+  void DirListUnlinked() override { dirList_ = nullptr; }
   void Changed(const std::string& old);
 
   std::vector<std::string> drives_;
@@ -95,8 +96,6 @@ class TDriveComboBox : public TCustomControl {
   bool dropped_ = false;
   char swallowChar_ = 0;  // the character of a key that closed the list goes no further
   TTypeAhead typeAhead_;
-  friend class TDirectoryListBox;
-  friend class TDriveDropList;
 };
 
 // Draws the small hard-disk glyph of a drive, 16 x 10 pixels with its top-left corner at (x, y).

@@ -63,6 +63,12 @@ TWindowActions TForm::Actions() const {
   return a;
 }
 
+void TForm::ForgetControl(TControl* control) {
+  if (mouseTarget_ == control) mouseTarget_ = nullptr;
+  if (lastDownControl_ == control) lastDownControl_ = nullptr;
+  if (activeControl_ == control) activeControl_ = nullptr;
+}
+
 void TForm::SetActiveControl(TWinControl* control) {
   if (control == activeControl_) return;
   if (control && !control->CanFocus()) return;
@@ -246,13 +252,19 @@ void TForm::PaintWindow(TBitmap& surface, TPoint origin, const TRect& clip) {
   (void)clip;  // the form's background is its erase
 }
 
+TControl* TForm::MouseTarget(int x, int y, TPoint& local) {
+  TControl* target = mouseTarget_ ? mouseTarget_ : ControlAtPos(x, y);
+  if (!target) target = this;
+  TRect r = target == this ? ClientRect() : target->FormRect();
+  local = {x - r.Left, y - r.Top};
+  return target;
+}
+
 void TForm::HandleScreenEvent(const TScreenEvent& e) {
   switch (e.Kind) {
     case TScreenEventKind::MouseDown: {
-      TControl* target = mouseTarget_ ? mouseTarget_ : ControlAtPos(e.X, e.Y);
-      if (!target) target = this;
-      TRect r = target == this ? ClientRect() : target->FormRect();
-      int x = e.X - r.Left, y = e.Y - r.Top;
+      TPoint at;
+      TControl* target = MouseTarget(e.X, e.Y, at);
       bool dbl = e.Button == mbLeft && target == lastDownControl_ && lastDownButton_ == mbLeft &&
                  e.Time - lastDownTime_ <= Application->Screen().DoubleClickTime() &&
                  std::abs(e.X - lastDownPos_.X) <= Application->Screen().DoubleClickDistance() &&
@@ -262,21 +274,19 @@ void TForm::HandleScreenEvent(const TScreenEvent& e) {
       lastDownTime_ = e.Time;
       lastDownPos_ = {e.X, e.Y};
       lastDownButton_ = e.Button;
-      target->HandleMouseDown(e.Button, e.Shift, x, y, dbl);
+      target->HandleMouseDown(e.Button, e.Shift, at.X, at.Y, dbl);
       break;
     }
     case TScreenEventKind::MouseUp: {
-      TControl* target = mouseTarget_ ? mouseTarget_ : ControlAtPos(e.X, e.Y);
-      if (!target) target = this;
-      TRect r = target == this ? ClientRect() : target->FormRect();
-      target->HandleMouseUp(e.Button, e.Shift, e.X - r.Left, e.Y - r.Top);
+      TPoint at;
+      TControl* target = MouseTarget(e.X, e.Y, at);
+      target->HandleMouseUp(e.Button, e.Shift, at.X, at.Y);
       break;
     }
     case TScreenEventKind::MouseMove: {
-      TControl* target = mouseTarget_ ? mouseTarget_ : ControlAtPos(e.X, e.Y);
-      if (!target) target = this;
-      TRect r = target == this ? ClientRect() : target->FormRect();
-      target->HandleMouseMove(e.Shift, e.X - r.Left, e.Y - r.Top);
+      TPoint at;
+      TControl* target = MouseTarget(e.X, e.Y, at);
+      target->HandleMouseMove(e.Shift, at.X, at.Y);
       break;
     }
     case TScreenEventKind::MouseWheel: {

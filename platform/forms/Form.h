@@ -47,6 +47,13 @@ class TForm : public TWinControl {
   const std::vector<TSystemCommand>& SystemMenu() const { return systemMenu_; }
   bool RemoveSystemMenuItem(int position);
 
+  // The control the mouse is captured to (null: the control under the mouse takes its input).
+  TControl* CaptureControl() const { return mouseTarget_; }
+  void SetCaptureControl(TControl* control) { mouseTarget_ = control; }
+  // A control of the form is going away: the form lets go of it as the focused control, the
+  // control the mouse is captured to and the one last pressed.
+  void ForgetControl(TControl* control);
+
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* control);  // moves the focus, with CM_EXIT and CM_ENTER
   // The next control in tab order after current (forward or back), as the dialog keys move.
@@ -95,6 +102,9 @@ class TForm : public TWinControl {
 
  private:
   void CreateScreenWindow();
+  // The control that takes a mouse event at a point of the client area (the captured control, else
+  // the one under the point, else the form), and the point in its own coordinates.
+  TControl* MouseTarget(int x, int y, TPoint& local);
   TWindowHandle handle_ = 0;
   bool active_ = false;
   TWinControl* activeControl_ = nullptr;
@@ -108,6 +118,4 @@ class TForm : public TWinControl {
   int64_t lastDownTime_ = -1000000;
   TPoint lastDownPos_{};
   TMouseButton lastDownButton_ = mbLeft;
-  friend class TControl;
-  friend class TWinControl;
 };

@@ -1,7 +1,7 @@
 // Published properties of the platform's controls that have no role in this program: they load,
 // keep their values and write back with the platform's defaults, and do nothing.
 #pragma once
-#include "platform/streaming/Properties.h"
+#include "platform/components/Properties.h"
 
 namespace StoredProps {
 TPropInfo Cursor();

@@ -44,6 +44,10 @@ void TWinControl::RemoveControl(TControl* c) {
   controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
 
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& visit) const {
+  for (TControl* c : controls_) visit(c);
+}
+
 TControl* TWinControl::ControlAtPos(int x, int y) const {
   // Windowed children lie above the windowless ones; later children above earlier ones.
   for (int pass = 0; pass < 2; ++pass) {
@@ -153,6 +157,11 @@ void TWinControl::CMExit(TMessage&) { OnExit(this); }
 void TWinControl::CNKeyDown(TMessage& m) {
   m.Result = 1;
   uint16_t key = static_cast<uint16_t>(m.WParam);
+  // Alt with a letter or digit offers the character to the form's controls as an accelerator.
+  const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (m.Msg == CN_SYSKEYDOWN && letterOrDigit) {
+    if (TForm* form = ParentForm(); form && form->Perform(CM_DIALOGCHAR, key, m.LParam) != 0) return;
+  }
   intptr_t mask = 0;
   switch (key) {
     case VK_TAB: mask = DLGC_WANTTAB; break;

@@ -15,6 +15,8 @@ class TWinControl : public TControl {
   TControl* Controls(int i) const { return controls_[static_cast<size_t>(i)]; }
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
+  // The controls standing on this one, in their order.
+  void GetChildren(const std::function<void(TComponent*)>& visit) const override;
   // The deepest visible, enabled child at a point of the client area (or null).
   TControl* ControlAtPos(int x, int y) const;
 
@@ -80,7 +82,6 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   bool tabStop_ = false;
   int tabOrder_ = -1;
-  friend class TControl;
 };
 
 class TCustomControl : public TWinControl {

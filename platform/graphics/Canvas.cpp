@@ -4,12 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/graphics/EllipseSpans.h"
 #include "platform/graphics/Glyphs.h"
 
 namespace {
-
-int64_t FloorDiv2(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-int64_t CeilDiv2(int64_t v) { return -FloorDiv2(-v); }
 
 // Whether the pixel at this distance along a line is set by a pen of this style.
 bool PatternOn(TPenStyle style, int64_t index) {
@@ -34,31 +32,6 @@ bool PatternOn(TPenStyle style, int64_t index) {
     case psClear: return false;
   }
   return true;
-}
-
-// The columns of one row of the ellipse inscribed in the box x1 <= x < x2, y1 <= y < y2 (already
-// normalised, with width and height). A pixel is inside when its centre lies in the ellipse;
-// in doubled coordinates X = 2px + 1 - (x1 + x2), Y = 2py + 1 - (y1 + y2) that is
-// X^2 h^2 + Y^2 w^2 <= w^2 h^2, evaluated exactly as X^2 h^2 <= w^2 (h^2 - Y^2).
-bool EllipseRow(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t py, int64_t& lo, int64_t& hi) {
-  using u128 = unsigned __int128;
-  if (py < y1 || py >= y2) return false;
-  const uint64_t w = static_cast<uint64_t>(x2 - x1);
-  const uint64_t h = static_cast<uint64_t>(y2 - y1);
-  const int64_t y = 2 * py + 1 - (y1 + y2);
-  const uint64_t ay = static_cast<uint64_t>(y < 0 ? -y : y);  // < h
-  const u128 hh = static_cast<u128>(h) * h;
-  const u128 rhs = static_cast<u128>(w * w) * (h * h - ay * ay);
-  // Largest A with A^2 h^2 <= rhs; A never exceeds w.
-  uint64_t a = static_cast<uint64_t>(std::sqrt(static_cast<long double>(rhs)) / static_cast<long double>(h));
-  if (a > w) a = w;
-  while (a > 0 && static_cast<u128>(a) * a * hh > rhs) --a;
-  while (a < w && static_cast<u128>(a + 1) * (a + 1) * hh <= rhs) ++a;
-  if (static_cast<u128>(a) * a * hh > rhs) return false;
-  const int64_t sum = x1 + x2 - 1;
-  lo = CeilDiv2(sum - static_cast<int64_t>(a));
-  hi = FloorDiv2(sum + static_cast<int64_t>(a));
-  return lo <= hi;
 }
 
 // Canvas rectangle to bitmap coordinates, saturated to the int range.
@@ -127,21 +100,19 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const int64_t rowTo = std::min<int64_t>(y2, static_cast<int64_t>(d.Bottom) - origin_.Y);
   const int64_t colFrom = static_cast<int64_t>(d.Left) - origin_.X;
   const int64_t colTo = static_cast<int64_t>(d.Right) - origin_.X;
+  const TEllipseSpans ellipse(x1, y1, x2, y2);
   for (int64_t py = rowFrom; py < rowTo; ++py) {
-    int64_t lo = 0, hi = -1;
-    if (!EllipseRow(x1, y1, x2, y2, py, lo, hi)) continue;
-    const int64_t from = std::max(lo, colFrom), to = std::min(hi + 1, colTo);
+    const TSpan row = ellipse.Row(py);
+    const int64_t from = std::max(row.From, colFrom), to = std::min(row.To, colTo);
     if (from >= to) continue;
     uint32_t* line = target_->Scanline(static_cast<int>(py + origin_.Y));
     if (fill) std::fill(line + (from + origin_.X), line + (to + origin_.X), brushPx);
     if (!rim) continue;
     // The rim: inside pixels with a 4-neighbour outside.
-    int64_t aboveLo = 0, aboveHi = -1, belowLo = 0, belowHi = -1;
-    const bool above = EllipseRow(x1, y1, x2, y2, py - 1, aboveLo, aboveHi);
-    const bool below = EllipseRow(x1, y1, x2, y2, py + 1, belowLo, belowHi);
+    const TSpan above = ellipse.Row(py - 1), below = ellipse.Row(py + 1);
     for (int64_t px = from; px < to; ++px) {
-      const bool edge = px == lo || px == hi || !above || px < aboveLo || px > aboveHi || !below || px < belowLo ||
-                        px > belowHi;
+      const bool edge = px == row.From || px == row.To - 1 || px < above.From || px >= above.To ||
+                        px < below.From || px >= below.To;
       if (edge) line[px + origin_.X] = penPx;
     }
   }

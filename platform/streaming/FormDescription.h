@@ -14,7 +14,6 @@
 #include <string>
 
 class TComponent;
-class TWinControl;
 
 class EFormDescriptionError : public std::runtime_error {
  public:
@@ -26,15 +25,15 @@ class EFormDescriptionError : public std::runtime_error {
 };
 
 // Reads a description whose outer object is root itself (a form): its properties are applied to
-// root and the objects inside are created, owned by root, placed on the windowed control that
-// encloses them, and bound to root's published fields of the same name.
+// root and the objects inside are created, owned by root, placed in the object that encloses them
+// (TComponent::SetParentComponent), and bound to root's published fields of the same name.
 // With bindEvents off, event properties are read and left unbound (for viewing a layout without
 // the form's code).
 void ReadComponent(const std::string& text, TComponent& root, bool bindEvents = true);
 
-// Reads a description of one new component of a registered class, owned by owner and placed on
-// parent when it is a control.
-TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TWinControl* parent,
+// Reads a description of one new component of a registered class, owned by owner and placed in
+// parent (TComponent::SetParentComponent).
+TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TComponent* parent,
                              bool bindEvents = true);
 
 // Writes a component with its stored properties and, for a root, the components it owns.

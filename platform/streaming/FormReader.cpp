@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "platform/forms/Control.h"
-#include "platform/forms/WinControl.h"
+#include "platform/components/Component.h"
 #include "platform/streaming/FormDescription.h"
 
 EFormDescriptionError::EFormDescriptionError(int line, const std::string& what)
@@ -192,7 +191,7 @@ class TReader {
     Finish();
   }
 
-  TComponent* ReadNew(TComponent* owner, TWinControl* parent) {
+  TComponent* ReadNew(TComponent* owner, TComponent* parent) {
     root_ = owner;
     ExpectObjectHeader();
     TComponent* c = ReadObject(owner, parent);
@@ -226,7 +225,7 @@ class TReader {
   }
 
   // After "object": Name: TClass, then the body.
-  TComponent* ReadObject(TComponent* owner, TWinControl* parent) {
+  TComponent* ReadObject(TComponent* owner, TComponent* parent) {
     int line = p_.Peek().Line;
     std::string name = p_.ExpectIdent();
     p_.ExpectSymbol(':');
@@ -239,7 +238,7 @@ class TReader {
     if (!root_) root_ = c;
     try {
       c->SetName(name);
-      if (auto* control = dynamic_cast<TControl*>(c)) control->SetParent(parent);
+      c->SetParentComponent(parent);
       if (owner && owner == root_) owner->BindField(name, c);
       ReadBody(*c);
     } catch (...) {
@@ -260,8 +259,7 @@ class TReader {
       if (p_.IsIdent("object")) {
         if (++depth_ > kMaxDepth) p_.Fail("objects nested more than " + std::to_string(kMaxDepth) + " deep");
         p_.Take();
-        auto* parent = dynamic_cast<TWinControl*>(&c);
-        ReadObject(root_, parent);
+        ReadObject(root_, &c);
         --depth_;
         continue;
       }
@@ -340,6 +338,15 @@ class TReader {
         v.Str = p_.Take().Text;
         break;
       case TPropType::Enum: {
+        // A value without a name is written as its number (the platform's enumerations are one
+        // byte wide); a value with a name only by its name, as the writer writes it.
+        if (t.Kind == TTok::Number) {
+          v.Ord = p_.Take().Number;
+          if (v.Ord < 0 || v.Ord > kMaxEnumOrdinal) fail("number out of range");
+          if (static_cast<size_t>(v.Ord) < prop.EnumNames.size())
+            fail("the value is named " + prop.EnumNames[static_cast<size_t>(v.Ord)]);
+          break;
+        }
         if (t.Kind != TTok::Ident) fail("expected a name");
         int i = EnumIndex(prop, t.Text);
         if (i < 0) fail("unknown value " + t.Text);
@@ -371,6 +378,7 @@ class TReader {
     return v;
   }
 
+  static constexpr int64_t kMaxEnumOrdinal = 255;
   // Objects inside objects: far more than any window needs, few enough that reading, painting
   // and freeing them (each of which goes down the tree by recursion) stay well within the stack.
   static constexpr int kMaxDepth = 64;
@@ -388,6 +396,6 @@ void ReadComponent(const std::string& text, TComponent& root, bool bindEvents) {
   TReader(text, bindEvents).ReadRoot(root);
 }
 
-TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TWinControl* parent, bool bindEvents) {
+TComponent* ReadNewComponent(const std::string& text, TComponent* owner, TComponent* parent, bool bindEvents) {
   return TReader(text, bindEvents).ReadNew(owner, parent);
 }

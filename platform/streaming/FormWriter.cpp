@@ -1,7 +1,6 @@
 #include <cstdio>
 
-#include "platform/forms/Control.h"
-#include "platform/forms/WinControl.h"
+#include "platform/components/Component.h"
 #include "platform/streaming/FormDescription.h"
 
 namespace {
@@ -67,20 +66,16 @@ void WriteObject(TComponent& c, TComponent* root, const std::string& indent, std
     if (p.IsDefault(c)) continue;
     out += indent + "  " + p.Name + " = " + FormatValue(p, p.Get(c)) + "\n";
   }
-  // Controls are written inside the windowed control they stand on; the root's other components
-  // follow its controls.
+  // Components are written inside the component they stand in; the root's other components
+  // follow its children.
   std::string inner = indent + "  ";
-  if (auto* w = dynamic_cast<TWinControl*>(&c)) {
-    for (int i = 0; i < w->ControlCount(); ++i) {
-      TControl* child = w->Controls(i);
-      if (root && child->Owner() == root) WriteObject(*child, root, inner, out);
-    }
-  }
+  c.GetChildren([&](TComponent* child) {
+    if (root && child->Owner() == root) WriteObject(*child, root, inner, out);
+  });
   if (&c == root) {
     for (int i = 0; i < c.ComponentCount(); ++i) {
       TComponent* owned = c.Component(i);
-      auto* control = dynamic_cast<TControl*>(owned);
-      if (!control || !control->Parent()) WriteObject(*owned, root, inner, out);
+      if (!owned->GetParentComponent()) WriteObject(*owned, root, inner, out);
     }
   }
   out += indent + "end\n";

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "app/Pcommon.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProgramFile.h"
 
 namespace fs = std::filesystem;

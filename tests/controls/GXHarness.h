@@ -70,9 +70,8 @@ struct TComposition {
   TColor FocusColor = clSilver;
 };
 
-// Composes w x h pixels on a fresh bitmap as a control's paint would.
-inline std::vector<uint32_t> Compose(int w, int h, const TFont& font, const TComposition& k) {
-  TBitmap bmp;
+// Composes w x h pixels on a bitmap as a control's paint would, over what the bitmap holds.
+inline std::vector<uint32_t> ComposeOnto(TBitmap& bmp, int w, int h, const TFont& font, const TComposition& k) {
   bmp.SetSize(w, h);
   TCanvas& c = *bmp.Canvas();
   c.Font = font;
@@ -90,6 +89,12 @@ inline std::vector<uint32_t> Compose(int w, int h, const TFont& font, const TCom
     c.Rectangle(k.Bevel + 2, k.Bevel + 2, w - k.Bevel - 2, h - k.Bevel - 2);
   }
   return std::vector<uint32_t>(bmp.Data(), bmp.Data() + static_cast<size_t>(w) * h);
+}
+
+// Composes w x h pixels on a fresh bitmap as a control's paint would.
+inline std::vector<uint32_t> Compose(int w, int h, const TFont& font, const TComposition& k) {
+  TBitmap bmp;
+  return ComposeOnto(bmp, w, h, font, k);
 }
 
 // How many pixels of two pictures of one size differ.

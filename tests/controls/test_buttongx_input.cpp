@@ -136,6 +136,28 @@ TEST_F(ButtonGXInput, PressOnOneButtonCapturesTheMouse) {
   EXPECT_TRUE(b2->ButtonUp());
 }
 
+// A button disabled while the mouse holds it down lets the mouse go: its release clicks nothing,
+// also when the button is enabled again before it, and the button is drawn up.
+TEST_F(ButtonGXInput, DisabledWhileHeldGivesNoClick) {
+  for (bool enableAgain : {false, true}) {
+    Show();
+    Press(b1);
+    Run();
+    EXPECT_EQ(h.form->CaptureControl(), b1);
+    b1->SetEnabled(false);
+    EXPECT_EQ(h.form->CaptureControl(), nullptr);
+    EXPECT_TRUE(b1->ButtonUp());
+    if (enableAgain) b1->SetEnabled(true);
+    Release(b1);
+    Run();
+    EXPECT_EQ(Clicks(), 0) << enableAgain;
+    EXPECT_TRUE(b1->ButtonUp());
+    b1->SetEnabled(true);
+    log.clear();
+    h.screen.Advance(1000);  // no double-click with the next press
+  }
+}
+
 // Two quick clicks make a double-click, which gives one OnClick; a third press starts a new click.
 TEST_F(ButtonGXInput, DoubleClickGivesOneClick) {
   Show();

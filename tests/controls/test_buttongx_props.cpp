@@ -235,6 +235,30 @@ TEST(GXFormDescription, RoundTrip) {
   EXPECT_TRUE(static_cast<bool>(read->OnClick));
 }
 
+// An enumeration value without a name is written as its number and read back as that number; a
+// named value is read only by its name, and no number beyond one byte is taken.
+TEST(GXFormDescription, UnnamedEnumerationValuesReadBack) {
+  RegisterGXControls();
+  TGXHarness h;
+  auto* label = new TLabelGX(h.form);
+  label->SetName("L");
+  label->SetGradientStyle(static_cast<TGradientStyle>(7));
+  label->SetTextStyle(static_cast<TTextStyle>(255));
+  const std::string written = WriteComponent(*label);
+  EXPECT_NE(written.find("GradientStyle = 7\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("TextStyle = 255\n"), std::string::npos) << written;
+  auto* read = dynamic_cast<TLabelGX*>(ReadNewComponent(written, h.form, h.form));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->GradientStyle(), 7);
+  EXPECT_EQ(read->TextStyle(), 255);
+  EXPECT_EQ(WriteComponent(*read), written);
+  for (const char* bad : {"object L: TLabelGX\n  GradientStyle = 3\nend\n",
+                          "object L: TLabelGX\n  GradientStyle = 256\nend\n",
+                          "object L: TLabelGX\n  GradientStyle = -1\nend\n"}) {
+    EXPECT_THROW(ReadNewComponent(bad, h.form, h.form), EFormDescriptionError) << bad;
+  }
+}
+
 TEST(GXFormDescription, FaultsNameTheirLine) {
   RegisterGXControls();
   struct Case {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GXHarness.h"
+#include "controls/ButtonGX.h"
 #include "controls/LabelGX.h"
 #include "controls/Register.h"
 #include "platform/streaming/FormDescription.h"
@@ -264,4 +265,45 @@ TEST_F(LabelGX, WrittenAsBuiltAndReadWithoutAutoSize) {
   ASSERT_NE(sized, nullptr);
   EXPECT_TRUE(sized->AutoSize());
   EXPECT_LT(sized->Width(), 300) << "AutoSize on sizes the label to its caption";
+}
+
+// The accelerator: with ShowAccelChar on, Alt and the character after the caption's '&' move the
+// focus to FocusControl; nothing else does.
+TEST(LabelGXAccelerator, AltAndTheUnderlinedCharacterFocusTheFocusControl) {
+  struct Case {
+    const char* name;
+    const char* caption;
+    uint16_t key;
+    bool showAccelChar, enabled, linked;
+    bool focusMoves;
+  } cases[] = {
+      {"Alt+F", "&Folder", 'F', true, true, true, true},
+      {"Alt+O, later in the caption", "F&older", 'O', true, true, true, true},
+      {"another letter", "&Folder", 'G', true, true, true, false},
+      {"ShowAccelChar off", "&Folder", 'F', false, true, true, false},
+      {"disabled label", "&Folder", 'F', true, false, true, false},
+      {"no FocusControl", "&Folder", 'F', true, true, false, false},
+      {"'&&' is an ampersand", "&&Folder", 'F', true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    TGXHarness h;
+    auto* first = new TButtonGX(h.form);
+    first->SetParent(h.form);
+    first->SetBounds(10, 60, 77, 29);
+    auto* target = new TButtonGX(h.form);
+    target->SetParent(h.form);
+    target->SetBounds(100, 60, 77, 29);
+    auto* label = new TLabelGX(h.form);
+    label->SetParent(h.form);
+    label->SetBounds(10, 10, 150, 25);
+    label->SetCaption(c.caption);
+    label->SetShowAccelChar(c.showAccelChar);
+    label->SetEnabled(c.enabled);
+    if (c.linked) label->SetFocusControl(target);
+    h.Show();
+    ASSERT_EQ(h.form->ActiveControl(), first) << c.name;
+    h.screen.KeyDown(h.Window(), c.key, ssAlt, 0, false);
+    h.app.ProcessMessages();
+    EXPECT_EQ(h.form->ActiveControl(), c.focusMoves ? target : first) << c.name;
+  }
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/forms/StandardClasses.h"
 #include "platform/streaming/FormDescription.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/system/Library.h"
+#include "platform/system/Paths.h"
 #include "platform/system/ProgramFile.h"
 
 namespace {

@@ -16,7 +16,7 @@ enum class TPropType : uint8_t {
   Color,      // an identifier from the colour names, or $00BBGGRR
   Boolean,    // True / False
   String,     // quoted text
-  Enum,       // an identifier from EnumNames, by ordinal
+  Enum,       // an identifier from EnumNames, by ordinal; an ordinal past the names as a number
   Set,        // [a, b] of EnumNames
   Event,      // a method name of the form being read
   Component,  // the name of another component of the same form

@@ -1,8 +1,8 @@
-#include "platform/streaming/Properties.h"
+#include "platform/components/Properties.h"
 
 #include <strings.h>
 
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 #include "platform/graphics/Color.h"
 
 bool TPropInfo::IsDefault(TComponent& c) const {

@@ -1,4 +1,4 @@
-#include "platform/forms/Component.h"
+#include "platform/components/Component.h"
 
 #include <strings.h>
 

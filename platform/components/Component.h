@@ -1,5 +1,7 @@
 // TObject and TComponent: components own the components they create and free them with themselves;
-// a form publishes its fields and handler methods by name for the form description reader.
+// a form publishes its fields and handler methods by name for the form description reader. A
+// component may stand inside another (a control on its parent); the parent hooks let the reader and
+// writer of descriptions place and visit such children without knowing what kind they are.
 #pragma once
 #include <any>
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/streaming/Properties.h"
+#include "platform/components/Properties.h"
 
 class TObject {
  public:
@@ -60,6 +62,15 @@ class TComponent : public TObject {
 
   // The component that holds this one's handlers: the owner, or the component itself at the root.
   TComponent* Root();
+
+  // Places the component inside parent, as a description lists it there (null: inside nothing).
+  // Components that never stand inside another ignore it; a control stands on parent when parent
+  // is a windowed control and on nothing otherwise.
+  virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+  // The component this one stands inside, or null.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  // Visits the components standing inside this one, in the order a description lists them.
+  virtual void GetChildren(const std::function<void(TComponent*)>& visit) const { (void)visit; }
 
   // The properties common to every component, in the order forms write them.
   static TPropInfo NameProp();
