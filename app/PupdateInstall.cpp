@@ -10,6 +10,7 @@
 #include "app/PupdateRecovery.h"
 #include "app/PupdateRunList.h"
 #include "platform/system/Locale.h"
+#include "platform/system/Paths.h"
 #include "platform/system/SignalHold.h"
 
 namespace {
@@ -31,30 +32,11 @@ struct TLanguageFile {
   size_t recordIndex = 0;  // its entry in the run's record
 };
 
-// The path with repeated separators and "." parts taken out, so that two spellings of one
-// name ("texts.lan", "./texts.lan") are seen as the same file.
-std::string Normalised(const std::string& path) {
-  std::string result;
-  if (!path.empty() && path[0] == '/') result = "/";
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") {
-      if (!result.empty() && result.back() != '/') result += '/';
-      result += part;
-    }
-    start = end + 1;
-  }
-  return result;
-}
-
 // The key under which names are kept apart from the run's targets and backups. Upper case, so
 // that on a file system that ignores case (a memory stick) two names that differ only in case
 // are never taken for different files; on one that keeps case this only passes over a backup
 // name that would have been free.
-std::string CollisionKey(const std::string& path) { return AnsiUpperCase(Normalised(path)); }
+std::string CollisionKey(const std::string& path) { return AnsiUpperCase(NormalizeFolderPath(path)); }
 
 std::string NameIn(const std::string& folder, const std::string& path) {
   return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
@@ -359,11 +341,11 @@ TUpdateOutcome Update(IFileOps& ops, const TUpdateRequest& request, TUpdateRepor
     file.name = name;
     file.source = request.programFolder + name;
     file.target = targetFolder + name;
-    if (Normalised(file.target) == Normalised(targetFolder + kRunRecordName)) {
+    if (NormalizeFolderPath(file.target) == NormalizeFolderPath(targetFolder + kRunRecordName)) {
       report.reasons.push_back(name + ": recognise: the name is the one of the run's own record");
       return TUpdateOutcome::Failed;
     }
-    if (seen.insert(Normalised(file.target)).second) files.push_back(std::move(file));
+    if (seen.insert(NormalizeFolderPath(file.target)).second) files.push_back(std::move(file));
   }
   return TInstallRun(ops, targetFolder, std::move(files), request.stateFolder, report).Run();
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/system/Paths.h"
+
 namespace {
 
 // Written files whose descriptors stay open until Flush; beyond this many, Flush syncs the
@@ -33,14 +35,6 @@ constexpr int kLockPollMs = 20;
 
 // The block in which SameContent reads both files.
 constexpr size_t kCompareBlock = 256 * 1024;
-
-// The folder that holds a path's last component.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 class TFd {
  public:
@@ -403,6 +397,7 @@ void TDiskFileOps::UnlockFolder(const std::string& folder) {
 
 void TDiskFileOps::NoteFolderOf(const std::string& path) {
   std::string folder = FolderOf(path);
+  if (folder.empty()) folder = ".";
   if (std::find(pendingFolders_.begin(), pendingFolders_.end(), folder) == pendingFolders_.end())
     pendingFolders_.push_back(std::move(folder));
 }
