@@ -29,7 +29,6 @@ struct TLanguageFile {
   bool inPlace = false;  // the target already holds the same bytes and permission bits
   std::string backupName;  // full path, once the file is reached
   std::string tempPath;    // full path of its temporary copy
-  size_t recordIndex = 0;  // its entry in the run's record
 };
 
 // The key under which names are kept apart from the run's targets and backups. Upper case, so
@@ -82,10 +81,7 @@ class TInstallRun {
   // the first that fails, rolls back that one and the earlier ones (the later ones are left alone).
   TUpdateOutcome Run() {
     if (!Plan()) return TUpdateOutcome::Failed;
-    if (record_.files.empty()) {
-      report_.reasons.clear();
-      return TUpdateOutcome::Installed;
-    }
+    if (record_.files.empty()) return TUpdateOutcome::Installed;
     const bool listed = AddRunInProgress(stateFolder_, folder_);
     if (!WriteRecord()) {
       if (listed) RemoveRunInProgress(stateFolder_, folder_);
@@ -154,7 +150,6 @@ class TInstallRun {
       entry.oldInode = file.old.inode;
       entry.oldSize = file.old.size;
       entry.oldMtimeNs = file.old.mtimeNs;
-      file.recordIndex = record_.files.size();
       record_.files.push_back(std::move(entry));
     }
     return true;
@@ -234,7 +229,9 @@ class TInstallRun {
     bool complete = RollBackRun(ops_, folder_, record_, reached, lines);
     try {
       if (!ops_.Flush()) complete = Reason("", "undo: flush", Why());
-      if (complete && (!ops_.DeleteFile(folder_ + kRunRecordName) || !ops_.Flush()))
+      // The record may be gone already (a flush after its removal failed).
+      if (complete && ((!ops_.DeleteFile(folder_ + kRunRecordName) && ops_.LastError().code != ENOENT) ||
+                       !ops_.Flush()))
         lines.push_back("undo: cannot remove the record: " + Why());
     } catch (...) {
       complete = Reason("", "undo", "an unexpected fault");
