@@ -98,6 +98,8 @@ TEST(InstallCrash, KilledThenTheNextRunInstalls) {
         });
     EXPECT_EQ(rolledBack, unfinished);
   }
+  std::cout << "[ crash safety ] " << clean.calls.size()
+            << " runs of five files, each killed before one file operation, then run again\n";
 }
 
 // A copy killed halfway leaves a partial temporary file, never a partial target.

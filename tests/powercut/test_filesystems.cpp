@@ -16,8 +16,26 @@ using namespace powercut;
 
 namespace {
 
-// The scenario of five files, new and old, with a stale backup.
-TScenario FiveFiles() { return Scenarios()[5]; }
+// A test on an image of one kind, mounted fresh with an empty suite folder, and the run of five
+// files, new and old, with a stale backup, whose program's folder lies outside the image.
+class RealFileSystems : public testing::Test {
+ protected:
+  RealFileSystems() : s(Scenarios()[5]) { FillProgram(tree.prog(), s); }
+
+  // False when the test was skipped (saying why) or failed.
+  bool Open(const TImageKind& kind) {
+    MountedImage(kind, made_);
+    return made_ != nullptr;
+  }
+  TLoopImage& image() { return *made_; }
+  fs::path suite() const { return made_->mountPoint() / "suite"; }
+
+  const TScenario s;
+  TTree tree;
+
+ private:
+  std::unique_ptr<TLoopImage> made_;
+};
 
 // True when the file shares a block with another file (a cloned copy).
 bool SharesBlocks(const fs::path& file) {
@@ -68,17 +86,12 @@ void AgeFiles(const fs::path& folder) {
     fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::hours(1));
 }
 
-TEST(RealFileSystems, VfatInstallsUndoesAndRecovers) {
-  std::unique_ptr<TLoopImage> made;
-  MountedImage(kVfat, made);
-  if (!made) return;
-  TLoopImage& image = *made;
-  const fs::path suite = image.mountPoint() / "suite";
-  const TScenario s = FiveFiles();
+TEST_F(RealFileSystems, VfatInstallsUndoesAndRecovers) {
+  if (!Open(kVfat)) return;
+  TLoopImage& image = this->image();
+  const fs::path suite = this->suite();
   const TTargets targets(s);
   const TCleanRun clean = RunCleanly(s);
-  TTree tree;
-  FillProgram(tree.prog(), s);
   const TUpdateRequest request{suite.string(), tree.progFolder(), s.files, {}};
 
   {
@@ -128,25 +141,23 @@ TEST(RealFileSystems, VfatInstallsUndoesAndRecovers) {
 // With the source on the same XFS file system that shares blocks, the copy is a clone made in one
 // call. Killed at moments spread over that call, the run never leaves a partial file under the
 // target's name, and the recovery puts the folder back as before.
-TEST(RealFileSystems, XfsReflinkCopyKilledLeavesNoPartialTarget) {
-  std::unique_ptr<TLoopImage> made;
-  MountedImage(kXfsReflink, made);
-  if (!made) return;
-  TLoopImage& image = *made;
-  const fs::path suite = image.mountPoint() / "suite";
+TEST_F(RealFileSystems, XfsReflinkCopyKilledLeavesNoPartialTarget) {
+  if (!Open(kXfsReflink)) return;
+  TLoopImage& image = this->image();
+  const fs::path suite = this->suite();
   const fs::path prog = image.mountPoint() / "prog";
   fs::create_directory(prog);
-  const TScenario s{"one big file", {{"big.lan", "old big.lan"}}, {}, {"big.lan"}};
-  const TTargets targets(s);
+  const TScenario one{"one big file", {{"big.lan", "old big.lan"}}, {}, {"big.lan"}};
+  const TTargets targets(one);
   const std::string big(64 * 1024 * 1024, 'n');
   ASSERT_TRUE(WriteFragmented(prog / "big.lan", image.mountPoint() / "donor", big.size()));
 
   // The clean run, which shows that the copy is cloned.
-  FillSuite(suite, s);
+  FillSuite(suite, one);
   const TFolderState before = Snapshot(suite);
   TDiskFileOps disk;
   TFaultyOps ops(disk);
-  ASSERT_EQ(RunUpdate(ops, {suite.string(), prog.string() + "/", s.files, {}}, nullptr),
+  ASSERT_EQ(RunUpdate(ops, {suite.string(), prog.string() + "/", one.files, {}}, nullptr),
             TUpdateOutcome::Installed);
   EXPECT_TRUE(SharesBlocks(suite / "big.lan")) << "the copy was not cloned";
   const TFolderState after = Snapshot(suite);
@@ -165,8 +176,8 @@ TEST(RealFileSystems, XfsReflinkCopyKilledLeavesNoPartialTarget) {
   int insideCopy = 0, attempts = 0;
   for (int delayUs = 0; delayUs <= 200000; delayUs = delayUs == 0 ? 100 : delayUs * 2) {
     SCOPED_TRACE("killed " + std::to_string(delayUs) + " us after the copy showed");
-    FillSuite(suite, s);
-    TRunChild child(suite, prog, s, static_cast<long>(copyCall));
+    FillSuite(suite, one);
+    TRunChild child(suite, prog, one, static_cast<long>(copyCall));
     ASSERT_TRUE(child.WaitStopped());
     kill(child.pid(), SIGCONT);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -199,16 +210,10 @@ TEST(RealFileSystems, XfsReflinkCopyKilledLeavesNoPartialTarget) {
 
 // The third file of five does not fit: the copy runs out of space in its middle, the run is
 // undone, and every file is as before.
-TEST(RealFileSystems, FullFileSystemUndoesTheRun) {
-  std::unique_ptr<TLoopImage> made;
-  MountedImage(kExt4, made);
-  if (!made) return;
-  TLoopImage& image = *made;
-  const fs::path suite = image.mountPoint() / "suite";
-  const TScenario s = FiveFiles();
+TEST_F(RealFileSystems, FullFileSystemUndoesTheRun) {
+  if (!Open(kExt4)) return;
+  const fs::path suite = this->suite();
   const TCleanRun clean = RunCleanly(s);
-  TTree tree;
-  FillProgram(tree.prog(), s);
   // Larger than the whole image.
   WriteFile(tree.prog() / s.files[2], std::string((kExt4.megabytes + 8) * 1024 * 1024, 'L'));
   FillSuite(suite, s);
@@ -223,15 +228,10 @@ TEST(RealFileSystems, FullFileSystemUndoesTheRun) {
 }
 
 // On a read-only mount the run fails before it changes anything.
-TEST(RealFileSystems, ReadOnlyMountChangesNothing) {
-  std::unique_ptr<TLoopImage> made;
-  MountedImage(kExt4, made);
-  if (!made) return;
-  TLoopImage& image = *made;
-  const fs::path suite = image.mountPoint() / "suite";
-  const TScenario s = FiveFiles();
-  TTree tree;
-  FillProgram(tree.prog(), s);
+TEST_F(RealFileSystems, ReadOnlyMountChangesNothing) {
+  if (!Open(kExt4)) return;
+  TLoopImage& image = this->image();
+  const fs::path suite = this->suite();
   FillSuite(suite, s);
   const TFolderState before = Snapshot(suite);
   ASSERT_TRUE(image.Remount("ro")) << image.why();
