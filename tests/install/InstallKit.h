@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/PupdateInstall.h"
+#include "app/PupdateRecord.h"
+#include "app/PupdateRecovery.h"
 #include "platform/system/FileOps.h"
 
 namespace installkit {
@@ -291,22 +293,29 @@ inline std::vector<TScenario> Scenarios() {
   };
 }
 
+// The suite folder `suite` emptied and filled as before the scenario's run: its program file and
+// the scenario's files.
+inline void FillSuite(const fs::path& suite, const TScenario& s) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(suite)) fs::remove_all(entry.path());
+  WriteFile(suite / "lomra.exe", "program");
+  for (const auto& [name, content] : s.before) WriteFile(suite / name, content);
+}
+
+// The language's files of the scenario in the program's folder `prog`.
+inline void FillProgram(const fs::path& prog, const TScenario& s) {
+  for (const std::string& name : s.files)
+    WriteFile(prog / name, New(fs::path(name).lexically_normal().string()));
+}
+
 // The suite folder with its program file and the scenario's files, the program's folder with the
 // language's files.
 inline void Prepare(const TTree& tree, const TScenario& s) {
-  WriteFile(tree.suite() / "lomra.exe", "program");
-  for (const auto& [name, content] : s.before) WriteFile(tree.suite() / name, content);
-  for (const std::string& name : s.files)
-    WriteFile(tree.prog() / name, New(fs::path(name).lexically_normal().string()));
+  FillSuite(tree.suite(), s);
+  FillProgram(tree.prog(), s);
 }
 
 // The suite folder emptied and filled as before the scenario's run again.
-inline void ResetSuite(const TTree& tree, const TScenario& s) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(tree.suite()))
-    fs::remove_all(entry.path());
-  WriteFile(tree.suite() / "lomra.exe", "program");
-  for (const auto& [name, content] : s.before) WriteFile(tree.suite() / name, content);
-}
+inline void ResetSuite(const TTree& tree, const TScenario& s) { FillSuite(tree.suite(), s); }
 
 // The scenario's distinct targets in run order, and the names each may have as a backup.
 struct TTargets {
@@ -363,6 +372,138 @@ inline void CheckNothingLost(const TScenario& s, const TTargets& targets, const 
                       (name == targets.names[i] || targets.candidates[i].count(name) != 0));
     EXPECT_TRUE(kept) << "old content of " << targets.names[i] << " lost";
   }
+}
+
+// The recovery a next start makes in a folder (with its trailing '/'): a fresh disk layer takes
+// the folder's lock, rolls back an unfinished run and drops the lock. What it did is appended to
+// `lines`.
+inline TFolderRecovery RecoverWithFreshOps(const std::string& folder, std::vector<std::string>& lines) {
+  TDiskFileOps disk;
+  if (!disk.LockFolder(folder)) {
+    lines.push_back("lock: " + disk.LastError().Text());
+    return TFolderRecovery::Unreadable;
+  }
+  const TFolderRecovery result = RecoverFolder(disk, folder, lines);
+  disk.UnlockFolder(folder);
+  return result;
+}
+
+// Which state a folder must be in after a run was cut short and the recovery ran: the state
+// before the run (cut short before its commit point), the one after the clean run (past it), or
+// either (cut short between the record's removal and its flush, where a power cut may keep it).
+enum class TExpectState { Before, After, Either };
+
+// Where `now` differs from `before`, in one line each. A name of `before` that is a backup name
+// of a target, and not a target itself, may be missing: the run deletes stale backups in its way
+// by design, and a deleted file is not put back.
+inline std::string DifferenceFromBefore(const TTargets& targets, const TFolderState& before,
+                                        const TFolderState& now) {
+  std::string text;
+  for (const auto& [name, content] : before) {
+    const auto it = now.find(name);
+    if (it == now.end()) {
+      if (targets.IsTarget(name) || targets.BackupOwner(name) < 0) text += "missing " + name + "\n";
+    } else if (it->second != content) {
+      text += name + " changed (" + std::to_string(it->second.size()) + " bytes)\n";
+    }
+  }
+  for (const auto& [name, content] : now)
+    if (before.count(name) == 0) text += "added " + name + "\n";
+  return text;
+}
+
+inline std::string DifferenceFrom(const TFolderState& expected, const TFolderState& now) {
+  std::string text;
+  for (const auto& [name, content] : expected) {
+    const auto it = now.find(name);
+    if (it == now.end()) text += "missing " + name + "\n";
+    else if (it->second != content) text += name + " changed (" + std::to_string(it->second.size()) + " bytes)\n";
+  }
+  for (const auto& [name, content] : now)
+    if (expected.count(name) == 0) text += "added " + name + "\n";
+  return text;
+}
+
+// What is wrong with a suite folder after a run was cut short and the recovery ran (the empty
+// text when nothing is): it must be exactly as `before` (stale backups aside, see
+// DifferenceFromBefore) or exactly as `after` (the folder after the same run done cleanly), as
+// `expect` says; a target never holds anything but its old or its whole new content (an empty
+// or torn file is named as such), and no temporary copy and no record of the run are left.
+inline std::string RecoveryFault(const TTargets& targets, const TFolderState& before,
+                                 const TFolderState& after, const TFolderState& now,
+                                 TExpectState expect) {
+  std::string text;
+  for (const auto& [name, content] : now) {
+    if (name == kRunRecordName) {
+      text += "the record " + name + " is left\n";
+    } else if (name.find(".orvalet-") != std::string::npos) {
+      text += "a temporary copy " + name + " is left\n";
+    } else if (targets.IsTarget(name)) {
+      const auto old = before.find(name);
+      const auto whole = after.find(name);
+      const bool isOld = old != before.end() && old->second == content;
+      const bool isNew = whole != after.end() && whole->second == content;
+      if (!isOld && !isNew)
+        text += (content.empty() ? "an empty target " : "a torn target ") + name + " (" +
+                std::to_string(content.size()) + " bytes)\n";
+    }
+  }
+  const std::string fromBefore = DifferenceFromBefore(targets, before, now);
+  const std::string fromAfter = DifferenceFrom(after, now);
+  switch (expect) {
+    case TExpectState::Before:
+      if (!fromBefore.empty()) text += "not as before the run:\n" + fromBefore;
+      break;
+    case TExpectState::After:
+      if (!fromAfter.empty()) text += "not as after the run:\n" + fromAfter;
+      break;
+    case TExpectState::Either:
+      if (!fromBefore.empty() && !fromAfter.empty())
+        text += "neither as before the run:\n" + fromBefore + "nor as after it:\n" + fromAfter;
+      break;
+  }
+  return text;
+}
+
+// The index of the call that removes the run's record at its commit point (the last removal of
+// the record), or calls.size() when there is none.
+inline size_t CommitCall(const std::vector<TCall>& calls) {
+  for (size_t i = calls.size(); i-- > 0;)
+    if (calls[i].op == TOp::Delete && fs::path(calls[i].first).filename() == kRunRecordName) return i;
+  return calls.size();
+}
+
+// The state a run cut short right before call `index` must be recovered to: before the run up
+// to the record's removal, after it once that call has been made. `canLoseUnflushed`: the cut is
+// a power cut, which loses the removal until the flush that follows it.
+inline TExpectState ExpectedAfterCut(const std::vector<TCall>& calls, size_t index, bool canLoseUnflushed) {
+  const size_t commit = CommitCall(calls);
+  if (index <= commit) return TExpectState::Before;
+  if (!canLoseUnflushed) return TExpectState::After;
+  for (size_t i = commit + 1; i < index; ++i)
+    if (calls[i].op == TOp::Flush) return TExpectState::After;
+  return TExpectState::Either;
+}
+
+// The clean run of a scenario: its calls, and the suite folder before and after it.
+struct TCleanRun {
+  std::vector<TCall> calls;
+  TFolderState before, after;
+};
+
+inline TCleanRun RunCleanly(const TScenario& s) {
+  TCleanRun run;
+  TTree tree;
+  Prepare(tree, s);
+  run.before = Snapshot(tree.suite());
+  TDiskFileOps disk;
+  TFaultyOps ops(disk);
+  for (const std::string& name : s.undeletable) ops.undeletable.insert((tree.suite() / name).string());
+  EXPECT_EQ(InstallLanguage(ops, tree.suiteFolder(), tree.progFolder(), s.files),
+            TUpdateOutcome::Installed);
+  run.calls = ops.calls;
+  run.after = Snapshot(tree.suite());
+  return run;
 }
 
 }  // namespace installkit

@@ -1,6 +1,8 @@
 // The update killed (SIGKILL) in a child process right before each file operation of a run, and
 // in the middle of a copy: whatever moment it dies, every file that stood in the suite folder
-// keeps its content under its own name or its backup name, and no target holds part of a copy.
+// keeps its content under its own name or its backup name, no target holds part of a copy, and
+// the recovery that follows (or the next run in the folder) puts the folder back exactly as it
+// was before the run, or, past the run's commit point, leaves it exactly as after the run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,18 +45,8 @@ TEST(InstallCrash, KilledBeforeEachFileOperation) {
   for (const TScenario& s : Scenarios()) {
     SCOPED_TRACE(s.what);
     const TTargets targets(s);
-    size_t calls = 0;
-    {
-      TTree tree;
-      Prepare(tree, s);
-      TDiskFileOps disk;
-      TFaultyOps ops(disk);
-      for (const std::string& name : s.undeletable) ops.undeletable.insert((tree.suite() / name).string());
-      ASSERT_EQ(InstallLanguage(ops, tree.suiteFolder(), tree.progFolder(), s.files),
-                TUpdateOutcome::Installed);
-      calls = ops.calls.size();
-    }
-    for (size_t killAt = 0; killAt < calls; ++killAt) {
+    const TCleanRun clean = RunCleanly(s);
+    for (size_t killAt = 0; killAt < clean.calls.size(); ++killAt) {
       SCOPED_TRACE("killed before call " + std::to_string(killAt));
       TTree tree;
       Prepare(tree, s);
@@ -65,11 +57,49 @@ TEST(InstallCrash, KilledBeforeEachFileOperation) {
       TFolderState suite = Snapshot(tree.suite());
       suite.erase("lomra.exe");
       CheckNothingLost(s, targets, suite);
+
+      std::vector<std::string> lines;
+      const TFolderRecovery recovery = RecoverWithFreshOps(tree.suiteFolder() + "/", lines);
+      EXPECT_NE(recovery, TFolderRecovery::Kept);
+      EXPECT_NE(recovery, TFolderRecovery::Unreadable);
+      EXPECT_EQ(RecoveryFault(targets, clean.before, clean.after, Snapshot(tree.suite()),
+                              ExpectedAfterCut(clean.calls, killAt, false)),
+                "")
+          << Describe(clean.calls);
       EXPECT_EQ(tree.Outside(), outside);
     }
   }
   RecordProperty("runs", static_cast<int>(runs));
-  std::cout << "[ crash safety ] " << runs << " runs, each killed before one file operation\n";
+  std::cout << "[ crash safety ] " << runs
+            << " runs, each killed before one file operation and recovered\n";
+}
+
+// A run killed at any step, then the next run in the folder: it rolls the unfinished run back
+// first and then installs, so the folder ends as after a clean run.
+TEST(InstallCrash, KilledThenTheNextRunInstalls) {
+  const TScenario s = Scenarios().back();
+  const TCleanRun clean = RunCleanly(s);
+  for (size_t killAt = 0; killAt < clean.calls.size(); ++killAt) {
+    SCOPED_TRACE("killed before call " + std::to_string(killAt));
+    TTree tree;
+    Prepare(tree, s);
+    const int status = InstallInChild(tree, s, static_cast<long>(killAt));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const bool unfinished = fs::exists(tree.suite() / kRunRecordName);
+    TDiskFileOps disk;
+    TUpdateReport report;
+    EXPECT_EQ(RunUpdate(disk, {tree.suiteFolder(), tree.progFolder(), s.files, {}}, &report),
+              TUpdateOutcome::Installed);
+    EXPECT_EQ(Snapshot(tree.suite()), clean.after);
+    // The report says that an unfinished run was rolled back exactly when one was there.
+    const bool rolledBack =
+        std::any_of(report.reasons.begin(), report.reasons.end(), [](const std::string& line) {
+          return line.rfind("recover: ", 0) == 0;
+        });
+    EXPECT_EQ(rolledBack, unfinished);
+  }
+  std::cout << "[ crash safety ] " << clean.calls.size()
+            << " runs of five files, each killed before one file operation, then run again\n";
 }
 
 // A copy killed halfway leaves a partial temporary file, never a partial target.
@@ -104,11 +134,12 @@ TEST(InstallCrash, KilledInTheMiddleOfACopy) {
     int status = 0;
     waitpid(child, &status, 0);
     if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) continue;  // it finished first
+    const TFolderState before = {{"lomra.exe", "program"}, {"big.lan", "old big.lan"}};
     TFolderState suite = Snapshot(tree.suite());
     suite.erase("lomra.exe");
     EXPECT_EQ(suite["big.la~"], "old big.lan");
     for (const auto& [name, content] : suite) {
-      if (name == "big.la~") continue;
+      if (name == "big.la~" || name == kRunRecordName) continue;
       if (name == "big.lan") {
         EXPECT_TRUE(content == big) << "the target holds part of the copy";
       } else {
@@ -117,6 +148,13 @@ TEST(InstallCrash, KilledInTheMiddleOfACopy) {
         if (content.size() < big.size()) ++caught;
       }
     }
+    // The recovery deletes the partial copy and renames the old file back.
+    std::vector<std::string> lines;
+    EXPECT_EQ(RecoverWithFreshOps(tree.suiteFolder() + "/", lines), TFolderRecovery::RolledBack);
+    TFolderState after = before;
+    after["big.lan"] = big;
+    after["big.la~"] = "old big.lan";
+    EXPECT_EQ(RecoveryFault(TTargets(s), before, after, Snapshot(tree.suite()), TExpectState::Before), "");
   }
   EXPECT_GT(caught, 0) << "no copy was caught halfway in five attempts";
 }
