@@ -126,6 +126,10 @@ class TInstallRun {
   // file already. Builds the run's record. False, with a reason, when a target cannot be used.
   bool Plan() {
     const std::string token = TempToken();
+    // Where the folder's file system keeps no inode numbers across a remount, old files are
+    // known again by their content.
+    TFileIdentity folderId;
+    if (!ops_.Identify(folder_, folderId)) return Reason("", "recognise", Why());
     for (TLanguageFile& file : files_) {
       if (!ops_.Identify(file.target, file.old)) return Reason(file.name, "recognise", Why());
       if (file.old.folder) return Reason(file.name, "recognise", file.target + ": a folder is in the way");
@@ -150,6 +154,10 @@ class TInstallRun {
       entry.oldInode = file.old.inode;
       entry.oldSize = file.old.size;
       entry.oldMtimeNs = file.old.mtimeNs;
+      if (file.old.regular && !folderId.stableInodes) {
+        if (!ops_.Digest(file.target, entry.oldDigest)) return Reason(file.name, "recognise", Why());
+        entry.hasDigest = true;
+      }
       record_.files.push_back(std::move(entry));
     }
     return true;

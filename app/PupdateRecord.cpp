@@ -60,15 +60,17 @@ bool Unescape(const std::string& field, std::string& name) {
   return true;
 }
 
-// A decimal number without sign or leading zeros that fits in 63 bits.
-bool ParseNumber(const std::string& text, uint64_t& value) {
-  if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0')) return false;
+// A decimal number without sign or leading zeros that fits in 63 bits (in 64 without `signedRange`).
+bool ParseNumber(const std::string& text, uint64_t& value, bool signedRange = true) {
+  if (text.empty() || text.size() > 20 || (text.size() > 1 && text[0] == '0')) return false;
   value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
   }
-  return value <= static_cast<uint64_t>(INT64_MAX);
+  return !signedRange || value <= static_cast<uint64_t>(INT64_MAX);
 }
 
 std::vector<std::string> Split(const std::string& line, char separator) {
@@ -97,9 +99,11 @@ std::string FormatRunRecord(const TRunRecord& record) {
   for (const TRunRecordFile& file : record.files) {
     text += "file " + Escape(file.name) + " " + Escape(file.backupName) + " " +
             Escape(file.tempName) + " ";
-    if (file.hadOld)
+    if (file.hadOld) {
       text += std::to_string(file.oldInode) + "/" + std::to_string(file.oldSize) + "/" +
               std::to_string(file.oldMtimeNs);
+      if (file.hasDigest) text += "/" + std::to_string(file.oldDigest);
+    }
     else
       text += "none";
     text += "\n";
@@ -145,9 +149,11 @@ bool ParseRunRecord(const std::string& text, TRunRecord& record, std::string& er
     if (fields[4] != "none") {
       const std::vector<std::string> parts = Split(fields[4], '/');
       uint64_t inode = 0, size = 0, mtime = 0;
-      if (parts.size() != 3 || !ParseNumber(parts[0], inode) || !ParseNumber(parts[1], size) ||
-          !ParseNumber(parts[2], mtime))
+      if ((parts.size() != 3 && parts.size() != 4) || !ParseNumber(parts[0], inode) ||
+          !ParseNumber(parts[1], size) || !ParseNumber(parts[2], mtime) ||
+          (parts.size() == 4 && !ParseNumber(parts[3], file.oldDigest, false)))
         return fail("a bad identity of the old file");
+      file.hasDigest = parts.size() == 4;
       file.hadOld = true;
       file.oldInode = inode;
       file.oldSize = static_cast<int64_t>(size);

@@ -24,6 +24,8 @@ struct TRunRecordFile {
   uint64_t oldInode = 0;   // its identity: inode, size and time of its last content change
   int64_t oldSize = 0;
   int64_t oldMtimeNs = 0;
+  bool hasDigest = false;  // where the folder's file system keeps no inode numbers: its content
+  uint64_t oldDigest = 0;  // digest (IFileOps::Digest) as well
 };
 
 struct TRunRecord {

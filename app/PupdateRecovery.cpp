@@ -8,13 +8,16 @@
 
 namespace {
 
-// True when `id` is the old file the record names: the same inode, size and time of the last
-// content change. On a file system that makes inode numbers up anew after a mount (vfat), the
-// size and the time alone.
-bool IsOldFile(const TRunRecordFile& file, const TFileIdentity& id, bool stableInodes) {
-  if (!file.hadOld || !id.exists || id.folder) return false;
-  if (id.size != file.oldSize || id.mtimeNs != file.oldMtimeNs) return false;
-  return !stableInodes || id.inode == file.oldInode;
+// True when `id`, standing under `path`, is the old file the record names: the same inode, size
+// and time of the last content change. On a file system that makes inode numbers up anew after a
+// mount (FAT), the same size and content digest (and time, where the record holds no digest).
+bool IsOldFile(IFileOps& ops, const std::string& path, const TRunRecordFile& file,
+               const TFileIdentity& id, bool stableInodes) {
+  if (!file.hadOld || !id.exists || id.folder || id.size != file.oldSize) return false;
+  if (stableInodes) return id.inode == file.oldInode && id.mtimeNs == file.oldMtimeNs;
+  if (!file.hasDigest) return id.mtimeNs == file.oldMtimeNs;
+  uint64_t digest = 0;
+  return id.regular && ops.Digest(path, digest) && digest == file.oldDigest;
 }
 
 std::string Why(IFileOps& ops) { return ops.LastError().Text(); }
@@ -29,7 +32,7 @@ bool RollBackFile(IFileOps& ops, const std::string& folder, const TRunRecordFile
     lines.push_back(file.name + ": undo: cannot look at it: " + Why(ops));
     return false;
   }
-  if (file.hadOld && !IsOldFile(file, current, stableInodes)) {
+  if (file.hadOld && !IsOldFile(ops, path, file, current, stableInodes)) {
     // The old file was moved away: find it under the planned backup name or another of its
     // backup names (an old backup in the way may have made the run go on to the next one).
     std::string found;
@@ -38,7 +41,8 @@ bool RollBackFile(IFileOps& ops, const std::string& folder, const TRunRecordFile
       const std::string name = k < 0 ? file.backupName : BackupCandidate(file.name, k);
       if (!IsRecordName(name) || name == file.name || !looked.insert(name).second) continue;
       TFileIdentity id;
-      if (ops.Identify(folder + name, id) && IsOldFile(file, id, stableInodes)) found = name;
+      if (ops.Identify(folder + name, id) && IsOldFile(ops, folder + name, file, id, stableInodes))
+        found = name;
     }
     if (found.empty()) {
       lines.push_back(file.name + ": undo: the old file is under none of its backup names; " +

@@ -72,16 +72,32 @@ class TTempFile {
 
 // Moves a file to a new name that must be free. Where the file system does not know the
 // no-replace flag, a hard link (which never replaces either) and an unlink of the old name do it.
+//
+// A file system that knows neither (a FAT file system in user space, which has no links) gets a
+// look at the new name and a plain rename. That leaves a moment in which another program could
+// put a file there; runs of this program keep out of each other by the folder's lock.
 bool RenameNoReplace(const char* oldPath, const char* newPath) {
   if (renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(oldPath, newPath) != 0) return false;
-  if (unlink(oldPath) != 0) {
+  if (link(oldPath, newPath) == 0) {
+    if (unlink(oldPath) == 0) return true;
+    const int code = errno;
     unlink(newPath);
+    errno = code;
     return false;
   }
-  return true;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  struct stat st;
+  if (lstat(newPath, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return rename(oldPath, newPath) == 0;
 }
+
+// True for the errors of a chmod on a file system that keeps no permission bits.
+bool KeepsNoPermissions(int code) { return code == EPERM || code == ENOSYS || code == EOPNOTSUPP; }
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -212,7 +228,9 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return Fail(temp);
     TTempFile tempFile(temp.c_str());
-    if (fchmod(out.get(), st.st_mode & 0777) != 0) return Fail(temp);
+    // A file system without permission bits (FAT on a memory stick) refuses them: the copy then
+    // has the bits that file system gives every file.
+    if (fchmod(out.get(), st.st_mode & 0777) != 0 && !KeepsNoPermissions(errno)) return Fail(temp);
     if (!CopyData(in.get(), out.get())) return Fail(temp);
     // Start writing back now, without waiting, so that the one flush at the end of the run finds
     // most of the data already on its way.
@@ -268,7 +286,8 @@ bool TDiskFileOps::Identify(const std::string& path, TFileIdentity& id) {
   if (id.folder) {
     struct statfs fs;
     if (statfs(path.c_str(), &fs) == 0)
-      id.stableInodes = fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != EXFAT_SUPER_MAGIC;
+      id.stableInodes = fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != EXFAT_SUPER_MAGIC &&
+                        fs.f_type != FUSE_SUPER_MAGIC;
   }
   return true;
 }
@@ -285,7 +304,14 @@ bool TDiskFileOps::SameContent(const std::string& first, const std::string& seco
   if (fstat(b.get(), &sb) != 0) return Fail(second);
   if (!S_ISREG(sa.st_mode)) return Fail(first, EINVAL);
   if (!S_ISREG(sb.st_mode)) return Fail(second, EINVAL);
-  if (sa.st_size != sb.st_size || (sa.st_mode & 07777) != (sb.st_mode & 07777)) return true;
+  if (sa.st_size != sb.st_size) return true;
+  // Where the second file's file system may keep no permission bits of its own (FAT, and file
+  // systems in user space, FAT among them), a copy could not make them equal: the bytes decide.
+  struct statfs fs;
+  const bool keepsBits = fstatfs(b.get(), &fs) != 0 ||
+                         (fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != EXFAT_SUPER_MAGIC &&
+                          fs.f_type != FUSE_SUPER_MAGIC);
+  if (keepsBits && (sa.st_mode & 07777) != (sb.st_mode & 07777)) return true;
   posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<char[]> bufA(new (std::nothrow) char[kCompareBlock]);
@@ -319,6 +345,28 @@ bool TDiskFileOps::SameContent(const std::string& first, const std::string& seco
       return true;
     }
     if (std::memcmp(bufA.get(), bufB.get(), static_cast<size_t>(n)) != 0) return true;
+  }
+}
+
+bool TDiskFileOps::Digest(const std::string& path, uint64_t& digest) {
+  constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+  constexpr uint64_t kFnvPrime = 1099511628211ull;
+  digest = kFnvOffset;
+  TFd in(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (in.get() < 0) return Fail(path);
+  struct stat st;
+  if (fstat(in.get(), &st) != 0) return Fail(path);
+  if (!S_ISREG(st.st_mode)) return Fail(path, EINVAL);
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCompareBlock]);
+  if (!buffer) return Fail(path, ENOMEM);
+  for (;;) {
+    const ssize_t n = read(in.get(), buffer.get(), kCompareBlock);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(path);
+    }
+    if (n == 0) return true;
+    for (ssize_t i = 0; i < n; ++i) digest = (digest ^ buffer[i]) * kFnvPrime;
   }
 }
 

@@ -26,7 +26,8 @@ struct TFileIdentity {
   int64_t mtimeNs = 0;         // last change of the content, nanoseconds since 1970
   uint32_t permissions = 0;    // the permission bits (mode & 07777)
   // For a folder: whether its file system keeps inode numbers across a remount (vfat and exFAT
-  // make them up anew each time a file is looked up after the mount).
+  // make them up anew each time a file is looked up after the mount, and a file system in user
+  // space may).
   bool stableInodes = true;
 };
 
@@ -63,6 +64,10 @@ class IFileOps {
   // the content). `second` is not followed when it is a link (a link is never the same). True when
   // both could be read: `same` then tells. False when either could not be opened or read.
   virtual bool SameContent(const std::string& first, const std::string& second, bool& same) = 0;
+  // A 64-bit digest (FNV-1a) of a regular file's bytes, not following a link: to know a file again
+  // on a file system that keeps neither inode numbers nor times across a remount (FAT in user
+  // space). False when it could not be read.
+  virtual bool Digest(const std::string& path, uint64_t& digest) = 0;
   // Writes `data` as a new file of that name (created exclusively: never through a link, never
   // replacing), made durable with its folder entry by the next Flush; until then a crash may leave
   // it shorter or empty. Fails, and leaves nothing behind, when the name is taken or a step fails.
@@ -103,6 +108,7 @@ class TDiskFileOps : public IFileOps {
   bool Flush() override;
   bool Identify(const std::string& path, TFileIdentity& id) override;
   bool SameContent(const std::string& first, const std::string& second, bool& same) override;
+  bool Digest(const std::string& path, uint64_t& digest) override;
   bool WriteNewFile(const std::string& path, const std::string& data) override;
   bool ReadSmallFile(const std::string& path, size_t limit, std::string& data) override;
   bool LockFolder(const std::string& folder) override;

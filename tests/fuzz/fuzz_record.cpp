@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(!torn);
   for (const TRunRecordFile& file : record.files) {
     FUZZ_CHECK(IsRecordName(file.name) && IsRecordName(file.backupName) && IsRecordName(file.tempName));
-    FUZZ_CHECK(file.hadOld || (file.oldInode == 0 && file.oldSize == 0 && file.oldMtimeNs == 0));
+    FUZZ_CHECK(file.hadOld || (file.oldInode == 0 && file.oldSize == 0 && file.oldMtimeNs == 0 &&
+                               !file.hasDigest));
   }
   FUZZ_CHECK(FormatRunRecord(record) == text);
   return 0;

@@ -98,7 +98,7 @@ class TTree {
   fs::path root_;
 };
 
-enum class TOp { Exists, Delete, Rename, Copy, CopyNew, Flush, Identify, Compare, WriteNew, ReadSmall, Lock, Unlock };
+enum class TOp { Exists, Delete, Rename, Copy, CopyNew, Flush, Identify, Compare, Digest, WriteNew, ReadSmall, Lock, Unlock };
 
 struct TCall {
   TOp op;
@@ -149,6 +149,9 @@ class TFaultyOps : public IFileOps {
   }
   bool SameContent(const std::string& first, const std::string& second, bool& same) override {
     return Do(TOp::Compare, first, second, [&] { return inner_.SameContent(first, second, same); });
+  }
+  bool Digest(const std::string& path, uint64_t& digest) override {
+    return Do(TOp::Digest, path, {}, [&] { return inner_.Digest(path, digest); });
   }
   bool WriteNewFile(const std::string& path, const std::string& data) override {
     return Do(TOp::WriteNew, path, {}, [&] { return inner_.WriteNewFile(path, data); });
@@ -207,6 +210,7 @@ inline const char* OpName(TOp op) {
     case TOp::Flush: return "flush";
     case TOp::Identify: return "identify";
     case TOp::Compare: return "compare";
+    case TOp::Digest: return "digest";
     case TOp::WriteNew: return "write-new";
     case TOp::ReadSmall: return "read-small";
     case TOp::Lock: return "lock";
@@ -217,7 +221,8 @@ inline const char* OpName(TOp op) {
 
 // True for the calls that only look (or lock): a run that makes only these changed nothing.
 inline bool OnlyLooks(TOp op) {
-  return op == TOp::Exists || op == TOp::Identify || op == TOp::Compare || op == TOp::ReadSmall ||
+  return op == TOp::Exists || op == TOp::Identify || op == TOp::Compare || op == TOp::Digest ||
+         op == TOp::ReadSmall ||
          op == TOp::Lock || op == TOp::Unlock;
 }
 

@@ -290,6 +290,10 @@ class TMemoryFileOps : public IFileOps {
     same = files.count(a) != 0 && files.count(b) != 0 && files[a] == files[b];
     return true;
   }
+  bool Digest(const std::string& path, uint64_t& digest) override {
+    digest = std::hash<std::string>()(files[path]);
+    return files.count(path) != 0;
+  }
   bool WriteNewFile(const std::string& path, const std::string& data) override {
     paths.push_back(path);
     return files.emplace(path, data).second;

@@ -102,22 +102,39 @@ class TLoopImage {
            Mount(working(), extraOptions);
   }
   // Mounts an image at the mount point (the journal of a copy is replayed as after a reboot).
+  // A FAT image on a kernel without vfat is mounted through FAT in user space (fusefat), as a
+  // stick may be on such a system.
   bool Mount(const fs::path& image, const std::string& extraOptions = {}) {
     std::string options = "loop";
     if (*kind_.mountOptions != '\0') options += std::string(",") + kind_.mountOptions;
     if (!extraOptions.empty()) options += "," + extraOptions;
-    if (!Run("mount -o " + options + " " + Quoted(image) + " " + Quoted(mountPoint()))) return false;
+    if (!inUserSpace_ && Run("mount -o " + options + " " + Quoted(image) + " " + Quoted(mountPoint()))) {
+      mounted_ = true;
+      return true;
+    }
+    if (std::string(kind_.name) != "vfat" || !(inUserSpace_ || Unsupported())) return false;
+    if (!Run("fusefat -o " + std::string(extraOptions == "ro" ? "ro" : "rw+") + " " + Quoted(image) +
+             " " + Quoted(mountPoint())))
+      return false;
+    inUserSpace_ = true;
     mounted_ = true;
+    why_.clear();
     return true;
   }
+  // True when the image is mounted through a file system in user space.
+  bool InUserSpace() const { return inUserSpace_; }
   bool Remount(const std::string& options) {
     return Run("mount -o remount," + options + " " + Quoted(mountPoint()));
   }
+  // A file system in user space is gone only when its process has ended: until then it may still
+  // be writing the image.
   bool Unmount() {
     if (!mounted_) return true;
     if (!Run("umount " + Quoted(mountPoint()))) return false;
     mounted_ = false;
-    return true;
+    return !inUserSpace_ ||
+           Run("for i in $(seq 200); do pgrep -f -- " + Quoted("^fusefat .*" + mountPoint().string()) +
+               " >/dev/null || exit 0; sleep 0.05; done; exit 1");
   }
   // The working image as the disk holds it now, copied to `to` without syncing anything.
   bool CopyWorking(const fs::path& to) {
@@ -145,6 +162,7 @@ class TLoopImage {
   const TImageKind& kind_;
   fs::path folder_;
   bool mounted_ = false;
+  bool inUserSpace_ = false;
   std::string why_;
 };
 
