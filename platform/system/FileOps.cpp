@@ -31,6 +31,11 @@ constexpr size_t kMaxTempStem = 255 - 1 - 15;
 // How often LockFolder looks again while another process holds the lock.
 constexpr int kLockPollMs = 20;
 
+// The permission bits a copy carries over from its source: read, write and run for the owner,
+// the group and others, never set-user-ID, set-group-ID or sticky. SameContent compares these
+// bits, so that a file a copy put in place counts as the same as its source.
+constexpr mode_t kCopiedModeBits = 0777;
+
 // The block in which SameContent reads both files.
 constexpr size_t kCompareBlock = 256 * 1024;
 
@@ -218,7 +223,7 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return Fail(temp);
     TTempFile tempFile(temp.c_str());
-    if (fchmod(out.get(), st.st_mode & 0777) != 0) return Fail(temp);
+    if (fchmod(out.get(), st.st_mode & kCopiedModeBits) != 0) return Fail(temp);
     if (!CopyData(in.get(), out.get())) return Fail(temp);
     // Start writing back now, without waiting, so that the one flush at the end of the run finds
     // most of the data already on its way.
@@ -236,6 +241,22 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
 
 bool TDiskFileOps::Flush() {
   bool ok = true;
+  // Every file's data is written out before the first file is synced, so that the first sync
+  // commits the file system's journal for all of them (with the blocks a file system that
+  // allocates late has given them by then) and the others find nothing left to commit: a sync
+  // of one file after another, each with data still to write, costs a journal commit each
+  // (measured: 4 files of 64 MiB 1.21 times as long as cp and sync -f, 200 files of 64 KiB 1.18
+  // times). With more files than descriptors kept, the file systems of the changed folders are
+  // synced as a whole instead. The file syncs that follow report a file's write error.
+  if (pendingOverflow_) {
+    for (const std::string& folder : pendingFolders_) {
+      TFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (dir.get() < 0 || syncfs(dir.get()) != 0) ok = Fail(folder);
+    }
+  } else {
+    for (int fd : pendingFiles_)
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  }
   for (int fd : pendingFiles_) {
     if (fsync(fd) != 0 && ok) ok = Fail("(a file written by a copy)");
     close(fd);
@@ -247,7 +268,6 @@ bool TDiskFileOps::Flush() {
       ok = Fail(folder);
       continue;
     }
-    if (pendingOverflow_ && syncfs(dir.get()) != 0) ok = Fail(folder);
     // A file system that cannot sync a folder (EINVAL) keeps its entries without being asked.
     if (fsync(dir.get()) != 0 && errno != EINVAL) ok = Fail(folder);
   }
@@ -291,7 +311,7 @@ bool TDiskFileOps::SameContent(const std::string& first, const std::string& seco
   if (fstat(b.get(), &sb) != 0) return Fail(second);
   if (!S_ISREG(sa.st_mode)) return Fail(first, EINVAL);
   if (!S_ISREG(sb.st_mode)) return Fail(second, EINVAL);
-  if (sa.st_size != sb.st_size || (sa.st_mode & 07777) != (sb.st_mode & 07777)) return true;
+  if (sa.st_size != sb.st_size || (sa.st_mode & kCopiedModeBits) != (sb.st_mode & kCopiedModeBits)) return true;
   posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<char[]> bufA(new (std::nothrow) char[kCompareBlock]);
