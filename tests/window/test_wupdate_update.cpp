@@ -83,6 +83,14 @@ std::vector<TStep> OpenCeldoThen(std::vector<TStep> then) {
   return steps;
 }
 
+// A press of the button that comes a while after the last click (not the end of a double-click).
+TStep ClickUpdateAgain() {
+  return [](TWupdate& w, THeadlessScreen& s) {
+    s.Advance(s.DoubleClickTime() + 1);
+    ClickUpdate()(w, s);
+  };
+}
+
 ino_t InodeOf(const fs::path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -100,7 +108,7 @@ TEST_F(WupdateTest, PressingUpdateTwiceKeepsTheOriginals) {
         texts = InodeOf(kit_ / "Celdo/texts.lan");
         backup = InodeOf(kit_ / "Celdo/texts.la~");
       },
-      ClickUpdate(),
+      ClickUpdateAgain(),
       [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
   }));
   ASSERT_EQ(boxes_.size(), 3u);
@@ -123,7 +131,7 @@ TEST_F(WupdateTest, PressingUpdateAgainAfterALanguageFileChanged) {
   RunProgram(OpenCeldoThen({
       ClickUpdate(),
       [&](TWupdate&, THeadlessScreen&) { Write("help.txt", "newer help"); },
-      ClickUpdate(),
+      ClickUpdateAgain(),
       [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
   }));
   ASSERT_EQ(boxes_.size(), 3u);
