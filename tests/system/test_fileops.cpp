@@ -57,6 +57,13 @@ class FileOpsTest : public testing::Test {
   TDiskFileOps ops_;
 };
 
+// What a failing call leaves as its error: the system's code and the path it concerns.
+void ExpectError(const IFileOps& ops, int code, const std::string& path) {
+  EXPECT_EQ(ops.LastError().code, code) << std::strerror(ops.LastError().code);
+  EXPECT_EQ(ops.LastError().path, path);
+  EXPECT_EQ(ops.LastError().Text(), path + ": " + std::strerror(code));
+}
+
 TEST_F(FileOpsTest, ExistsOnlyForARegularFile) {
   Write("file", "x");
   fs::create_directory(dir_ / "folder");
@@ -206,13 +213,17 @@ TEST_F(FileOpsTest, ManyFilesFlushTogether) {
   EXPECT_EQ(Read("copy299"), "content");
 }
 
-
-// What a failing call leaves as its error: the system's code and the path it concerns.
-void ExpectError(const IFileOps& ops, int code, const std::string& path) {
-  EXPECT_EQ(ops.LastError().code, code) << std::strerror(ops.LastError().code);
-  EXPECT_EQ(ops.LastError().path, path);
-  EXPECT_EQ(ops.LastError().Text(), path + ": " + std::strerror(code));
+// The whole-file-system sync reports a folder it cannot reach as well.
+TEST_F(FileOpsTest, ManyFilesInAFolderThatIsGoneFailTheFlush) {
+  Write("source", "content");
+  fs::create_directory(dir_ / "sub");
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(ops_.CopyFile(P("source"), P("sub/copy" + std::to_string(i))));
+  fs::remove_all(dir_ / "sub");
+  EXPECT_FALSE(ops_.Flush());
+  ExpectError(ops_, ENOENT, P("sub"));
+  EXPECT_TRUE(ops_.Flush());
 }
+
 
 TEST_F(FileOpsTest, IdentifyTellsWhatStandsUnderTheNameWithoutFollowingALink) {
   Write("file", "12345");
