@@ -480,11 +480,13 @@ class InstallFiveFiles : public testing::TestWithParam<bool> {
     return tail;
   }
   void ExpectLaterFilesUntouched() const {
-    for (const TCall& call : run_.ops.calls)
-      if (!OnlyLooks(call.op))
-        for (const std::string& path : {call.first, call.second})
+    for (const TCall& call : run_.ops.calls) {
+      if (OnlyLooks(call.op)) continue;
+      for (const std::string& path : {call.first, call.second}) {
         EXPECT_TRUE(path.find("/four.") == std::string::npos && path.find("/five.") == std::string::npos &&
                     path.find("/fiv") == std::string::npos) << path;
+      }
+    }
   }
 };
 
