@@ -1,7 +1,8 @@
-// The update procedure installing a language over older files, beside cp --backup=simple of the
-// same files followed by sync -f of the target folder, in the same run and on the same file
-// system. Each iteration starts from the same state: the old files in place, no backups, and
-// nothing waiting to be written.
+// The update procedure installing a language over older files, and again over the files it
+// installed (a second run, which finds every file in place), beside cp --backup=simple of the same
+// files followed by sync -f of the target folder, in the same run and on the same file system.
+// Each iteration starts from the same state (the old files in place and no backups; or the new
+// files in place with the first run's backups beside them) with nothing waiting to be written.
 //
 // The folders are made under $ORVALET_BENCH_TMP, else /var/tmp (a disk, not a tmpfs).
 #include <fcntl.h>
@@ -56,10 +57,17 @@ bool Run(const std::vector<std::string>& args, const std::string& folder) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A program folder with the language's new files and a suite program's folder with older ones.
+// What stands in the suite program's folder before each run.
+enum class TTargets {
+  Older,    // older files under the language's names
+  InPlace,  // the language's files as a first run left them, with the backups of the older ones
+};
+
+// A program folder with the language's new files and a suite program's folder with older ones,
+// or with the new ones already in place.
 class TFolders {
  public:
-  TFolders(int count, size_t size) {
+  TFolders(int count, size_t size, TTargets targets) : inPlace_(targets == TTargets::InPlace) {
     const char* root = std::getenv("ORVALET_BENCH_TMP");
     std::string pattern = std::string(root && *root ? root : "/var/tmp") + "/orvalet-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) return;
@@ -76,7 +84,10 @@ class TFolders {
       char name[32];
       std::snprintf(name, sizeof name, "text%03d.lan", i);
       names_.push_back(name);
-      ok = WriteFile(program_ + name, size, 'N') && WriteFile(suite_ + "/" + name, size, 'O');
+      const std::string target = suite_ + "/" + name;
+      ok = WriteFile(program_ + name, size, 'N') &&
+           (inPlace_ ? WriteFile(target, size, 'N') && WriteFile(BackupCandidate(target, 0), size, 'O')
+                     : WriteFile(target, size, 'O'));
     }
     ready_ = ok && Settle();
   }
@@ -91,11 +102,16 @@ class TFolders {
   const std::vector<std::string>& Names() const { return names_; }
 
   // Puts each old file back from its backup (the update procedure's "name~" for the last
-  // character, or cp's "name" + "~"), checks that nothing else is left, and writes everything
-  // out, so that the next run starts with nothing pending.
+  // character, or cp's "name" + "~"), or, with the files in place, takes away cp's backups of them
+  // (the update procedure leaves such a folder as it is); checks that nothing else is left, and
+  // writes everything out, so that the next run starts with nothing pending.
   bool Reset() {
     for (const std::string& name : names_) {
       const std::string target = suite_ + "/" + name;
+      if (inPlace_) {
+        if (fs::exists(target + "~") && std::remove((target + "~").c_str()) != 0) return false;
+        continue;
+      }
       for (const std::string& backup : {BackupCandidate(target, 0), target + "~"}) {
         if (fs::exists(backup) && std::rename(backup.c_str(), target.c_str()) != 0) return false;
       }
@@ -104,7 +120,7 @@ class TFolders {
     size_t entries = 0;
     for (auto it = fs::directory_iterator(suite_, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
       ++entries;
-    return !ec && entries == names_.size() + 1 && Settle();
+    return !ec && entries == names_.size() * (inPlace_ ? 2 : 1) + 1 && Settle();
   }
 
  private:
@@ -118,11 +134,12 @@ class TFolders {
 
   std::string base_, program_, suite_;
   std::vector<std::string> names_;
+  bool inPlace_;
   bool ready_ = false, tmpfs_ = false;
 };
 
-void Install(benchmark::State& state, int count, size_t size) {
-  TFolders folders(count, size);
+void Install(benchmark::State& state, int count, size_t size, TTargets targets) {
+  TFolders folders(count, size, targets);
   if (!folders.Ready()) {
     state.SkipWithError("cannot lay out the folders (set ORVALET_BENCH_TMP to a folder with room)");
     return;
@@ -169,10 +186,14 @@ void Install(benchmark::State& state, int count, size_t size) {
   compare.Finish();
 }
 
-void Small(benchmark::State& state) { Install(state, 200, 64 << 10); }
-void Large(benchmark::State& state) { Install(state, 4, size_t{64} << 20); }
+void Small(benchmark::State& state) { Install(state, 200, 64 << 10, TTargets::Older); }
+void Large(benchmark::State& state) { Install(state, 4, size_t{64} << 20, TTargets::Older); }
+void SmallInPlace(benchmark::State& state) { Install(state, 200, 64 << 10, TTargets::InPlace); }
+void LargeInPlace(benchmark::State& state) { Install(state, 4, size_t{64} << 20, TTargets::InPlace); }
 
 BENCHMARK(Small)->Name("install/200 files of 64 KiB")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(Large)->Name("install/4 files of 64 MiB")->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmallInPlace)->Name("install/200 files of 64 KiB, already in place")->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeInPlace)->Name("install/4 files of 64 MiB, already in place")->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,7 +33,15 @@ constexpr size_t kMaxTempStem = 255 - 1 - 15;
 // How often LockFolder looks again while another process holds the lock.
 constexpr int kLockPollMs = 20;
 
-// The block in which SameContent reads both files.
+// The permission bits a copy carries over from its source: read, write and run for the owner,
+// the group and others, never set-user-ID, set-group-ID or sticky. SameContent compares these
+// bits, so that a file a copy put in place counts as the same as its source.
+constexpr mode_t kCopiedModeBits = 0777;
+
+// The blocks in which SameContent reads both files: a small one first, so that files that differ
+// early (the usual case when a language is installed over another) cost little, then doubling up
+// to the largest.
+constexpr size_t kFirstCompareBlock = 16 * 1024;
 constexpr size_t kCompareBlock = 256 * 1024;
 
 class TFd {
@@ -230,11 +238,13 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
     TTempFile tempFile(temp.c_str());
     // A file system without permission bits (FAT on a memory stick) refuses them: the copy then
     // has the bits that file system gives every file.
-    if (fchmod(out.get(), st.st_mode & 0777) != 0 && !KeepsNoPermissions(errno)) return Fail(temp);
+    if (fchmod(out.get(), st.st_mode & kCopiedModeBits) != 0 && !KeepsNoPermissions(errno))
+      return Fail(temp);
     if (!CopyData(in.get(), out.get())) return Fail(temp);
     // Start writing back now, without waiting, so that the one flush at the end of the run finds
-    // most of the data already on its way.
-    sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // most of the data already on its way; past the files whose descriptors are kept, the flush
+    // syncs the whole file system, which writes the rest together.
+    if (pendingFiles_.size() < kMaxKeptFiles) sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const bool placed = replace ? rename(temp.c_str(), target.c_str()) == 0
                                 : RenameNoReplace(temp.c_str(), target.c_str());
     if (!placed) return Fail(target);
@@ -248,18 +258,38 @@ bool TDiskFileOps::Copy(const std::string& source, const std::string& target, bo
 
 bool TDiskFileOps::Flush() {
   bool ok = true;
+  // Every file's data is written out before the first file is synced, so that the first sync
+  // commits the file system's journal for all of them (with the blocks a file system that
+  // allocates late has given them by then) and the others find nothing left to commit: a sync
+  // of one file after another, each with data still to write, costs a journal commit each
+  // (measured: 4 files of 64 MiB 1.21 times as long as cp and sync -f, 200 files of 64 KiB 1.18
+  // times). The file syncs that follow report a file's write error.
+  // With more files than descriptors kept, the file systems of the changed folders are synced as
+  // a whole instead, which puts every file, every folder and the journal on disk; the kept files
+  // are then only asked for their write errors (a wait for their data, without a file sync, which
+  // would have the disk empty its cache once more for each: 200 files of 64 KiB took 1.19 times as
+  // long as cp and sync -f with those syncs).
+  const int waitForData = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (pendingOverflow_) {
+    for (const std::string& folder : pendingFolders_) {
+      TFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (dir.get() < 0 || syncfs(dir.get()) != 0) ok = Fail(folder);
+    }
+  } else {
+    for (int fd : pendingFiles_) sync_file_range(fd, 0, 0, waitForData);
+  }
   for (int fd : pendingFiles_) {
-    if (fsync(fd) != 0 && ok) ok = Fail("(a file written by a copy)");
+    const int synced = pendingOverflow_ ? sync_file_range(fd, 0, 0, waitForData) : fsync(fd);
+    if (synced != 0 && ok) ok = Fail("(a file written by a copy)");
     close(fd);
   }
   pendingFiles_.clear();
-  for (const std::string& folder : pendingFolders_) {
+  for (const std::string& folder : pendingOverflow_ ? std::vector<std::string>() : pendingFolders_) {
     TFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0) {
       ok = Fail(folder);
       continue;
     }
-    if (pendingOverflow_ && syncfs(dir.get()) != 0) ok = Fail(folder);
     // A file system that cannot sync a folder (EINVAL) keeps its entries without being asked.
     if (fsync(dir.get()) != 0 && errno != EINVAL) ok = Fail(folder);
   }
@@ -311,14 +341,14 @@ bool TDiskFileOps::SameContent(const std::string& first, const std::string& seco
   const bool keepsBits = fstatfs(b.get(), &fs) != 0 ||
                          (fs.f_type != MSDOS_SUPER_MAGIC && fs.f_type != EXFAT_SUPER_MAGIC &&
                           fs.f_type != FUSE_SUPER_MAGIC);
-  if (keepsBits && (sa.st_mode & 07777) != (sb.st_mode & 07777)) return true;
+  if (keepsBits && (sa.st_mode & kCopiedModeBits) != (sb.st_mode & kCopiedModeBits)) return true;
   posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<char[]> bufA(new (std::nothrow) char[kCompareBlock]);
   std::unique_ptr<char[]> bufB(new (std::nothrow) char[kCompareBlock]);
   if (!bufA || !bufB) return Fail(first, ENOMEM);
-  for (;;) {
-    const ssize_t n = read(a.get(), bufA.get(), kCompareBlock);
+  for (size_t block = kFirstCompareBlock;; block = std::min(block * 2, kCompareBlock)) {
+    const ssize_t n = read(a.get(), bufA.get(), block);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Fail(first);

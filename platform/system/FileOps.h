@@ -60,8 +60,9 @@ class IFileOps {
   // folder a link leads to). True when it could look: `id.exists` then tells whether anything is
   // there. False when the look failed (a folder on the way that cannot be searched, an I/O error).
   virtual bool Identify(const std::string& path, TFileIdentity& id) = 0;
-  // Compares two regular files: the same permission bits and the same bytes (the sizes first, then
-  // the content). `second` is not followed when it is a link (a link is never the same). True when
+  // Compares two regular files: the same permission bits (those a copy carries over: read, write
+  // and run for the owner, group and others) and the same bytes (the sizes first, then the
+  // content). `second` is not followed when it is a link (a link is never the same). True when
   // both could be read: `same` then tells. False when either could not be opened or read.
   virtual bool SameContent(const std::string& first, const std::string& second, bool& same) = 0;
   // A 64-bit digest (FNV-1a) of a regular file's bytes, not following a link: to know a file again

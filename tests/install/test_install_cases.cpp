@@ -1,6 +1,12 @@
 // The update procedure over real folders: which folders it refuses, how it names backups, how it
 // keeps old files when backup names collide, and how it undoes a run that fails.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "tests/install/InstallKit.h"
 
@@ -150,6 +156,15 @@ std::vector<TBackupCase> BackupCases() {
                    {{"a", New("a")}, {"ab", New("ab")}, {"~", "stale"}, {"~01", "old a"},
                     {"a~", "old ab"}},
                    {"a", "ab"}});
+  // Names cut by characters, not bytes.
+  cases.push_back({"a name ending in a two-byte character loses all of it",
+                   {{"tekst.på", "old"}}, {}, {"tekst.på"}, TUpdateOutcome::Installed,
+                   {{"tekst.på", New("tekst.på")}, {"tekst.p~", "old"}}, {"tekst.på"}});
+  cases.push_back({"its numbered alternative loses three whole characters",
+                   {{"tekst.på", "old"}, {"tekst.p~", "stale"}}, {"tekst.p~"}, {"tekst.på"},
+                   TUpdateOutcome::Installed,
+                   {{"tekst.på", New("tekst.på")}, {"tekst.p~", "stale"}, {"tekst~01", "old"}},
+                   {"tekst.på"}});
   return cases;
 }
 
@@ -173,6 +188,96 @@ TEST(InstallBackups, FormsOfTheBackupNames) {
   EXPECT_EQ(BackupCandidate("/s/a", 12), "/s/~12");
   EXPECT_EQ(BackupCandidate("/s/", 0), "");
   EXPECT_EQ(BackupCandidate("/s/x.lan", 100), "");
+}
+
+// A backup name ends in whole characters: a UTF-8 sequence is cut as one, and a byte that is not
+// part of a valid sequence counts as one character.
+TEST(InstallBackups, NamesAreCutByCharacters) {
+  struct TCase {
+    const char* target;
+    int k;
+    const char* backup;
+  };
+  const std::vector<TCase> cases = {
+      {"/s/tekst.på", 0, "/s/tekst.p~"},
+      {"/s/tekst.på", 1, "/s/tekst~01"},
+      {"/s/æøå", 0, "/s/æø~"},
+      {"/s/æøå", 42, "/s/~42"},
+      {"/s/ab\xF0\x9F\x98\x80", 0, "/s/ab~"},          // four bytes, one character
+      {"/s/ab\xF0\x9F\x98\x80", 3, "/s/~03"},
+      {"/s/abc\xFF", 0, "/s/abc~"},                    // not UTF-8 at all
+      {"/s/ab\xC3", 0, "/s/ab~"},                      // a sequence cut short
+      {"/s/x\xE2\x82", 0, "/s/x\xE2~"},                // each byte of it counts alone
+      {"/s/a\xA5\xA5\xA5\xA5", 1, "/s/a\xA5~01"},      // stray continuation bytes
+      {"/på/å", 0, "/på/~"},                            // never into the folder's name
+      {"/på/å", 9, "/på/~09"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(BackupCandidate(c.target, c.k), c.backup) << c.target << " " << c.k;
+}
+
+// Only a file in the way of a backup name is deleted; a folder, a link that leads nowhere, a
+// socket or a FIFO there is passed over and the next name taken.
+TEST(InstallBackups, WhatIsNotAFileUnderABackupNameIsPassedOver) {
+  struct TCase {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<TCase> cases = {
+      {"a folder",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         WriteFile(p / "inside", "kept");
+       }},
+      {"a link that leads nowhere", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere", p); }},
+      {"a link to a folder", [](const fs::path& p) { fs::create_symlink(p.parent_path().parent_path() / "other", p); }},
+      {"a socket",
+       [](const fs::path& p) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof address.sun_path);
+         std::strcpy(address.sun_path, p.c_str());
+         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+         close(fd);
+       }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRun run({{"texts.lan", "old"}}, {"texts.lan"});
+    c.make(run.tree.suite() / "texts.la~");
+    struct stat before;
+    ASSERT_EQ(lstat((run.tree.suite() / "texts.la~").c_str(), &before), 0);
+    EXPECT_EQ(run.Install({"texts.lan"}), TUpdateOutcome::Installed) << Describe(run.ops.calls);
+    struct stat after;
+    ASSERT_EQ(lstat((run.tree.suite() / "texts.la~").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(ReadFile(run.tree.suite() / "texts.~01"), "old");
+    EXPECT_EQ(ReadFile(run.tree.suite() / "texts.lan"), New("texts.lan"));
+    for (const TCall& call : run.ops.calls)
+      EXPECT_FALSE(call.op == TOp::Delete && fs::path(call.first).filename() == "texts.la~");
+  }
+}
+
+// A second run over the files the first installed finds them in place and changes nothing, so the
+// backups keep the originals, also for a source whose mode has bits a copy does not carry over.
+TEST(InstallBackups, InstallingTwiceKeepsTheOriginals) {
+  for (const mode_t mode : {0644, 0600, 04755, 02750, 01644}) {
+    SCOPED_TRACE("source mode " + std::to_string(mode));
+    TRun run({{"texts.lan", "old"}, {"help.txt", "old help"}}, {"texts.lan", "help.txt"});
+    ASSERT_EQ(chmod((run.tree.prog() / "texts.lan").c_str(), mode), 0);
+    ASSERT_EQ(run.Install({"texts.lan", "help.txt"}), TUpdateOutcome::Installed);
+    const TFolderState first = run.Suite();
+    const size_t calls = run.ops.calls.size();
+    EXPECT_EQ(run.Install({"texts.lan", "help.txt"}), TUpdateOutcome::Installed);
+    EXPECT_EQ(run.Suite(), first);
+    EXPECT_EQ(run.Suite()["texts.la~"], "old");
+    EXPECT_EQ(run.Suite()["help.tx~"], "old help");
+    for (size_t i = calls; i < run.ops.calls.size(); ++i)
+      EXPECT_TRUE(OnlyLooks(run.ops.calls[i].op)) << Describe(run.ops.calls);
+  }
 }
 
 // Which folders the run refuses, and that a refused run touches nothing.
@@ -229,6 +334,30 @@ TEST(InstallRecognition, RefusesAllButASuiteFolderNotItsOwn) {
       EXPECT_EQ(Snapshot(tree.root()), before);
       for (const TCall& call : ops.calls) EXPECT_TRUE(OnlyLooks(call.op)) << call.first;
     }
+  }
+}
+
+// The program's own folder reached through a symbolic link, from either side, is still its own.
+TEST(InstallRecognition, TheOwnFolderThroughALinkIsRefused) {
+  for (const bool linkIsCurrent : {true, false}) {
+    SCOPED_TRACE(linkIsCurrent ? "the folder list shows the link" : "the program runs from the link");
+    TTree tree;
+    WriteFile(tree.prog() / "lomra.exe", "a suite program beside the tool");
+    WriteFile(tree.prog() / "texts.lan", "new");
+    fs::create_directory_symlink(tree.prog(), tree.root() / "link");
+    const std::string link = (tree.root() / "link").string();
+    const TFolderState before = Snapshot(tree.root());
+    TDiskFileOps disk;
+    TFaultyOps ops(disk);
+    TUpdateReport report;
+    const TUpdateOutcome outcome =
+        linkIsCurrent ? InstallLanguage(ops, link, tree.progFolder(), {"texts.lan"}, &report)
+                      : InstallLanguage(ops, tree.prog().string(), link + "/", {"texts.lan"}, &report);
+    EXPECT_EQ(OutcomeName(outcome), OutcomeName(TUpdateOutcome::Refused));
+    ASSERT_FALSE(report.reasons.empty());
+    EXPECT_NE(report.reasons.back().find("this is the program's own folder"), std::string::npos);
+    EXPECT_EQ(Snapshot(tree.root()), before);
+    for (const TCall& call : ops.calls) EXPECT_TRUE(OnlyLooks(call.op)) << OpName(call.op);
   }
 }
 

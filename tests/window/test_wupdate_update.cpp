@@ -1,5 +1,7 @@
 // The update road through the window on the headless screen: open the suite folder in the folder
-// list as a user would, press the update button, read the message, find the files.
+// list as a user would, press the update button (once, or twice), read the message, find the files.
+#include <sys/stat.h>
+
 #include "WupdateFixture.h"
 #include "controls/ButtonGX.h"
 #include "install/InstallKit.h"
@@ -107,4 +109,79 @@ TEST_F(WupdateTest, AnInstalledRunIsLogged) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1].Text, TextOf("updatemodemessageupdateok"));
   EXPECT_NE(RunLog().find("outcome: installed\n"), std::string::npos) << RunLog();
+}
+
+namespace {
+
+// The steps that open the suite folder with the keys, from the kit's line to its subfolder.
+std::vector<TStep> OpenCeldoThen(std::vector<TStep> then) {
+  std::vector<TStep> steps = {
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_DOWN); },
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_RETURN); },
+      [](TWupdate& w, THeadlessScreen&) {
+        ASSERT_EQ(w.DirectoryListBox1->Directory(), (fs::path(ProgramFolder) / "Celdo").string());
+      },
+  };
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
+// A press of the button that comes a while after the last click (not the end of a double-click).
+TStep ClickUpdateAgain() {
+  return [](TWupdate& w, THeadlessScreen& s) {
+    s.Advance(s.DoubleClickTime() + 1);
+    ClickUpdate()(w, s);
+  };
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A second press on the same folder finds every file in place: it changes nothing, says the
+// update went well, and the backups still hold the originals.
+TEST_F(WupdateTest, PressingUpdateTwiceKeepsTheOriginals) {
+  ino_t texts = 0, backup = 0;
+  RunProgram(OpenCeldoThen({
+      ClickUpdate(),
+      [&](TWupdate&, THeadlessScreen&) {
+        texts = InodeOf(kit_ / "Celdo/texts.lan");
+        backup = InodeOf(kit_ / "Celdo/texts.la~");
+      },
+      ClickUpdateAgain(),
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
+  }));
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[1].Text, TextOf("updatemodemessageupdateok"));
+  EXPECT_EQ(boxes_[2].Text, TextOf("updatemodemessageupdateok"));
+  EXPECT_EQ(Read("Celdo/texts.lan"), "new texts");
+  EXPECT_EQ(Read("Celdo/texts.la~"), "old texts");
+  EXPECT_EQ(Read("Celdo/help.txt"), "new help");
+  EXPECT_FALSE(fs::exists(kit_ / "Celdo/help.tx~"));
+  EXPECT_FALSE(fs::exists(kit_ / "Celdo/texts.~01"));
+  // Passed over: the very same files, not copies of them.
+  EXPECT_EQ(InodeOf(kit_ / "Celdo/texts.lan"), texts);
+  EXPECT_EQ(InodeOf(kit_ / "Celdo/texts.la~"), backup);
+}
+
+// A language file that changed between the presses is installed again: its backup then holds
+// the first press's version; the file that did not change keeps the original in its backup.
+TEST_F(WupdateTest, PressingUpdateAgainAfterALanguageFileChanged) {
+  Write("Celdo/help.txt", "old help");
+  RunProgram(OpenCeldoThen({
+      ClickUpdate(),
+      [&](TWupdate&, THeadlessScreen&) { Write("help.txt", "newer help"); },
+      ClickUpdateAgain(),
+      [](TWupdate&, THeadlessScreen& s) { s.Key(VK_ESCAPE); },
+  }));
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_EQ(boxes_[2].Text, TextOf("updatemodemessageupdateok"));
+  EXPECT_EQ(Read("Celdo/texts.lan"), "new texts");
+  EXPECT_EQ(Read("Celdo/texts.la~"), "old texts");
+  EXPECT_EQ(Read("Celdo/help.txt"), "newer help");
+  EXPECT_EQ(Read("Celdo/help.tx~"), "new help");
+  EXPECT_FALSE(fs::exists(kit_ / "Celdo/help.~01"));
 }
