@@ -474,8 +474,10 @@ void TDiskFileOps::UnlockFolder(const std::string& folder) {
 }
 
 void TDiskFileOps::NoteFolderOf(const std::string& path) {
+  // The folder as errors name it: without its trailing separator, "." for a bare name.
   std::string folder = FolderOf(path);
   if (folder.empty()) folder = ".";
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (std::find(pendingFolders_.begin(), pendingFolders_.end(), folder) == pendingFolders_.end())
     pendingFolders_.push_back(std::move(folder));
 }
