@@ -12,6 +12,18 @@ TComponent::~TComponent() {
   // Free owned components last-created first; each removes itself from the list.
   while (!components_.empty()) delete components_.back();
   if (owner_) owner_->Remove(this);
+  for (TComponent* other : freeNotifies_) {
+    auto& theirs = other->freeNotifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    other->Notification(this);
+  }
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+  if (!other || other == this) return;
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) != freeNotifies_.end()) return;
+  freeNotifies_.push_back(other);
+  other->freeNotifies_.push_back(this);
 }
 
 void TComponent::Remove(TComponent* c) {

@@ -72,9 +72,18 @@ class TComponent : public TObject {
   // Visits the components standing inside this one, in the order a description lists them.
   virtual void GetChildren(const std::function<void(TComponent*)>& visit) const { (void)visit; }
 
+  // Asks to be told (Notification) when `other` is freed, as a component that keeps a pointer to
+  // another that it does not own must be. The link goes both ways and ends when either is freed.
+  void FreeNotification(TComponent* other);
+
   // The properties common to every component, in the order forms write them.
   static TPropInfo NameProp();
   static TPropInfo TagProp();
+
+ protected:
+  // Called when a component that this one asked about (FreeNotification) is being freed; a
+  // pointer to it must go now.
+  virtual void Notification(TComponent* removed) { (void)removed; }
 
  private:
   void Insert(TComponent* c) { components_.push_back(c); }
@@ -83,6 +92,7 @@ class TComponent : public TObject {
   TComponent* owner_;
   std::string name_;
   std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;  // both sides of every FreeNotification link
   std::map<std::string, std::function<void(TComponent*)>> fields_;
   std::map<std::string, std::any> methods_;
   std::map<std::string, TValue> stored_;

@@ -167,3 +167,13 @@ TPropInfo TCustomLabel::FocusControlProp() {
   };
   return p;
 }
+
+void TCustomLabel::SetFocusControl(TWinControl* c) {
+  focusControl_ = c;
+  if (c) FreeNotification(c);
+}
+
+void TCustomLabel::Notification(TComponent* removed) {
+  TGraphicControl::Notification(removed);
+  if (removed == focusControl_) focusControl_ = nullptr;
+}

@@ -23,7 +23,8 @@ class TCustomLabel : public TGraphicControl {
   bool ShowAccelChar() const { return showAccelChar_; }
   void SetShowAccelChar(bool v);
   TWinControl* FocusControl() const { return focusControl_; }
-  void SetFocusControl(TWinControl* c) { focusControl_ = c; }
+  // The label is told when its focus control is freed and lets go of it then.
+  void SetFocusControl(TWinControl* c);
 
   // The label's own drawing: its colour unless transparent, and the caption.
   void Paint() override;
@@ -38,6 +39,7 @@ class TCustomLabel : public TGraphicControl {
   static TPropInfo FocusControlProp();
 
  protected:
+  void Notification(TComponent* removed) override;
   void CMTextChanged(TMessage& m) override;
   void CMFontChanged(TMessage& m) override;
   // An accelerator offered to the form's controls: the label takes it (Result 1) when it is its

@@ -307,3 +307,26 @@ TEST(LabelGXAccelerator, AltAndTheUnderlinedCharacterFocusTheFocusControl) {
     EXPECT_EQ(h.form->ActiveControl(), c.focusMoves ? target : first) << c.name;
   }
 }
+
+// A focus control freed before its label: the label lets go of it, and its accelerator then does
+// nothing (it never reaches the freed control).
+TEST(LabelGXAccelerator, AFreedFocusControlIsLetGo) {
+  TGXHarness h;
+  auto* first = new TButtonGX(h.form);
+  first->SetParent(h.form);
+  first->SetBounds(10, 60, 77, 29);
+  auto* target = new TButtonGX(h.form);
+  target->SetParent(h.form);
+  target->SetBounds(100, 60, 77, 29);
+  auto* label = new TLabelGX(h.form);
+  label->SetParent(h.form);
+  label->SetBounds(10, 10, 150, 25);
+  label->SetCaption("&Folder");
+  label->SetFocusControl(target);
+  h.Show();
+  delete target;
+  EXPECT_EQ(label->FocusControl(), nullptr);
+  h.screen.KeyDown(h.Window(), 'F', ssAlt, 0, false);
+  h.app.ProcessMessages();
+  EXPECT_EQ(h.form->ActiveControl(), first);
+}
