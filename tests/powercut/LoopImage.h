@@ -113,9 +113,13 @@ class TLoopImage {
       return true;
     }
     if (std::string(kind_.name) != "vfat" || !(inUserSpace_ || Unsupported())) return false;
+    const std::string kernelWhy = why_;
     if (!Run("fusefat -o " + std::string(extraOptions == "ro" ? "ro" : "rw+") + " " + Quoted(image) +
-             " " + Quoted(mountPoint())))
+             " " + Quoted(mountPoint()))) {
+      // No FAT in user space either (no fusefat, no /dev/fuse): the test skips as without vfat.
+      if (!inUserSpace_) why_ = kernelWhy + "; " + why_;
       return false;
+    }
     inUserSpace_ = true;
     mounted_ = true;
     why_.clear();
