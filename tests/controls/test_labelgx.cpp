@@ -267,6 +267,25 @@ TEST_F(LabelGX, WrittenAsBuiltAndReadWithoutAutoSize) {
   EXPECT_LT(sized->Width(), 300) << "AutoSize on sizes the label to its caption";
 }
 
+// A form with two buttons (the first takes the focus) and a label above them.
+struct TAccelForm {
+  TGXHarness h;
+  TButtonGX* first = Button(10);
+  TButtonGX* target = Button(100);
+  TLabelGX* label = new TLabelGX(h.form);
+
+  TAccelForm() {
+    label->SetParent(h.form);
+    label->SetBounds(10, 10, 150, 25);
+  }
+  TButtonGX* Button(int left) {
+    auto* button = new TButtonGX(h.form);
+    button->SetParent(h.form);
+    button->SetBounds(left, 60, 77, 29);
+    return button;
+  }
+};
+
 // The accelerator: with ShowAccelChar on, Alt and the character after the caption's '&' move the
 // focus to FocusControl; nothing else does.
 TEST(LabelGXAccelerator, AltAndTheUnderlinedCharacterFocusTheFocusControl) {
@@ -286,16 +305,11 @@ TEST(LabelGXAccelerator, AltAndTheUnderlinedCharacterFocusTheFocusControl) {
       {"'&&' is an ampersand", "&&Folder", 'F', true, true, true, false},
   };
   for (const Case& c : cases) {
-    TGXHarness h;
-    auto* first = new TButtonGX(h.form);
-    first->SetParent(h.form);
-    first->SetBounds(10, 60, 77, 29);
-    auto* target = new TButtonGX(h.form);
-    target->SetParent(h.form);
-    target->SetBounds(100, 60, 77, 29);
-    auto* label = new TLabelGX(h.form);
-    label->SetParent(h.form);
-    label->SetBounds(10, 10, 150, 25);
+    TAccelForm f;
+    TGXHarness& h = f.h;
+    TButtonGX* first = f.first;
+    TButtonGX* target = f.target;
+    TLabelGX* label = f.label;
     label->SetCaption(c.caption);
     label->SetShowAccelChar(c.showAccelChar);
     label->SetEnabled(c.enabled);
@@ -311,16 +325,11 @@ TEST(LabelGXAccelerator, AltAndTheUnderlinedCharacterFocusTheFocusControl) {
 // A focus control freed before its label: the label lets go of it, and its accelerator then does
 // nothing (it never reaches the freed control).
 TEST(LabelGXAccelerator, AFreedFocusControlIsLetGo) {
-  TGXHarness h;
-  auto* first = new TButtonGX(h.form);
-  first->SetParent(h.form);
-  first->SetBounds(10, 60, 77, 29);
-  auto* target = new TButtonGX(h.form);
-  target->SetParent(h.form);
-  target->SetBounds(100, 60, 77, 29);
-  auto* label = new TLabelGX(h.form);
-  label->SetParent(h.form);
-  label->SetBounds(10, 10, 150, 25);
+  TAccelForm f;
+  TGXHarness& h = f.h;
+  TButtonGX* first = f.first;
+  TButtonGX* target = f.target;
+  TLabelGX* label = f.label;
   label->SetCaption("&Folder");
   label->SetFocusControl(target);
   h.Show();
